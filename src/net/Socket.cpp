@@ -401,6 +401,11 @@ std::streamsize SocketBuf::xsputn(const char* s, std::streamsize n)
         } else {
             *pptr() = c;
             pbump(1);
+            // A full area goes out at once, as overflow sends it.
+            if (pptr() == epptr() && flush() != 0) {
+                ++written;
+                break;
+            }
         }
     }
     return written;

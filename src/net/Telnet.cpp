@@ -118,12 +118,17 @@ bool Telnet::getNextResponse(ax::String& line)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(m_timeout < 0 ? 0 : m_timeout);
     size_t lf;
-    while ((lf = m_response.find('\n')) == std::string::npos) {
-        // An end-of-text byte ends the line as a line end would.
-        if (m_response.find(endOfText) != std::string::npos) {
-            m_response += "\r\n";
-            continue;
+    for (;;) {
+        lf = m_response.find('\n');
+        // An end-of-text byte ends the line as a line end would. The line end goes right
+        // after it, so that a prompt or a reply that follows in the same read stays apart.
+        size_t etx = m_response.find(endOfText);
+        if (etx != std::string::npos && etx < lf && m_response.compare(etx + 1, 2, "\r\n") != 0) {
+            m_response.insert(etx + 1, "\r\n");
+            lf = etx + 2;
         }
+        if (lf != std::string::npos)
+            break;
         if (m_response.size() > Ftp::maxLineLength) {
             m_response.clear();
             rLog(errorChannel, "receive error; reply line longer than %zu bytes", Ftp::maxLineLength);
