@@ -140,7 +140,7 @@ public:
     struct Dependency {
         ax::String name;
         int kind = 0;
-        bool flag = false;
+        bool found = false; // set once the file was located on the device
     };
     virtual ~DependencyScanner() = default;
 };
