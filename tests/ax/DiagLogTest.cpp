@@ -117,6 +117,21 @@ TEST(DiagLog, PathsOutsideTheConfigurationFolderAreRefused)
     }
 }
 
+TEST(DiagLog, APreviousLogThatIsALinkIsReplacedNotFollowed)
+{
+    testsupport::TempDir outside;
+    outside.write("keep.txt", "precious");
+    testsupport::TempDir dir;
+    fs::create_symlink(outside / "keep.txt", dir / "desk.log");
+    auto config = configFor(dir, "desk.log", "", "<component name=\"diagtest\" channel=\"debug/link\"/>");
+    auto log = ax::subscribeDiagLog(config, dir.path());
+    static rlog::RLogChannel* link = RLOG_CHANNEL("debug/link");
+    rLog(link, "through the link?");
+    EXPECT_EQ(testsupport::TempDir::read(outside / "keep.txt"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "desk.log"));
+    EXPECT_TRUE(contains(testsupport::TempDir::read(dir / "desk.log"), "through the link?"));
+}
+
 TEST(DiagLog, NoFileElementMeansNoLog)
 {
     testsupport::TempDir dir;
