@@ -324,7 +324,10 @@ bool Ftp::getNextResponse(ax::String& line)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(m_timeout < 0 ? 0 : m_timeout);
     size_t lf;
-    while ((lf = m_response.find('\n')) == std::string::npos) {
+    for (;;) {
+        lf = m_response.find('\n');
+        if (lf != std::string::npos && lf <= maxLineLength)
+            break;
         if (m_response.size() > maxLineLength) {
             rLog(dataChannel, "%s receive error; reply line longer than %zu bytes", where().c_str(),
                  maxLineLength);
@@ -413,9 +416,21 @@ int Ftp::command(const ax::String& text, const ax::String& secret)
 // ---------------------------------------------------------------------------------------
 // Login and single commands
 
+bool Ftp::refuseArgument(const ax::String& argument, const char* function)
+{
+    if (!hasLineBreak(argument))
+        return false;
+    rLog(dataChannel, "%s refusing a command argument that holds a line break or NUL", where().c_str());
+    fireError("command argument holds a line break or NUL", function, __LINE__);
+    return true;
+}
+
 int Ftp::login(const LoginInfo& info)
 {
     m_login = info;
+    if (refuseArgument(info.getUser(), "net::Ftp::login") || refuseArgument(info.getPassword(), "net::Ftp::login")
+        || refuseArgument(info.getAccount(), "net::Ftp::login"))
+        return -1;
     if (m_connected)
         quit();
     m_connected = openControl(info.getAddress());
@@ -448,7 +463,8 @@ int Ftp::login(const LoginInfo& info)
         }
         if (!send(cmd, secret) || !getReply(reply))
             return -1;
-        if (!reply.isCompletion() && !reply.isIntermediate())
+        // 201 is a refusal here as everywhere in this client.
+        if (reply.isFailure() || (!reply.isCompletion() && !reply.isIntermediate()))
             return 1;
         point = table[point + (reply.isCompletion() ? 1 : 2)];
         if (point == LoggedIn)
@@ -469,17 +485,23 @@ int Ftp::quit()
 
 int Ftp::changeDirectory(const ax::String& path)
 {
+    if (refuseArgument(path, "net::Ftp::changeDirectory"))
+        return -1;
     return command(L"CWD " + path);
 }
 
 int Ftp::deleteFile(const ax::String& path)
 {
+    if (refuseArgument(path, "net::Ftp::deleteFile"))
+        return -1;
     return command(L"DELE " + path);
 }
 
 int Ftp::size(const ax::String& path, std::int64_t& size)
 {
     size = 0;
+    if (refuseArgument(path, "net::Ftp::size"))
+        return -1;
     Reply reply;
     if (!send(L"SIZE " + path) || !getReply(reply))
         return -1;
@@ -506,6 +528,8 @@ int Ftp::restart(int offset)
 
 int Ftp::site(const ax::String& command, Reply& reply, const ax::String& secret)
 {
+    if (refuseArgument(command, "net::Ftp::site"))
+        return -1;
     if (!send(L"SITE " + command, secret) || !getReply(reply))
         return -1;
     return classify(reply);

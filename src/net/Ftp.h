@@ -299,6 +299,9 @@ private:
     friend class FtpInputStream;
 
     int command(const ax::String& text, const ax::String& secret = ax::String());
+    // An argument holding CR, LF or NUL would end the command early (text after a NUL is
+    // dropped when the line is built) or smuggle in another command: refused and reported.
+    bool refuseArgument(const ax::String& argument, const char* function);
     bool readResponse(Reply& reply);
     bool applyType(const Type& type);
     bool openTransfer(int kind, const ax::String& path, int offset);

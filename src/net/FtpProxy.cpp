@@ -86,6 +86,8 @@ int FtpProxyObject::siteCommand(const ax::String& command, Ftp::Reply& reply, co
         return -1;
     if (m_ftp)
         return m_ftp->site(command, reply, secret);
+    if (hasLineBreak(command) || hasLineBreak(channel))
+        return -1;
     if (!m_telnet->send(commandLine(command, channel), secret) || !m_telnet->getReply(reply))
         return -1;
     return reply.isFailure() ? 1 : 0;
@@ -100,6 +102,8 @@ int FtpProxyObject::sendSiteCommand(const ax::String& command, const ax::String&
         Ftp::Reply reply;
         return m_ftp->site(command, reply, secret);
     }
+    if (hasLineBreak(command) || hasLineBreak(channel))
+        return -1;
     return m_telnet->send(commandLine(command, channel), secret) ? 0 : -1;
 }
 

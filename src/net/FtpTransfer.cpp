@@ -158,6 +158,8 @@ bool Ftp::openTransfer(int kind, const ax::String& path, int offset)
         if (restart(offset) != 0)
             return false;
     }
+    if (refuseArgument(path, "net::Ftp::openTransfer"))
+        return false;
     ax::String cmd = buildTransferCommand(kind, path);
     Reply reply;
     if (cmd.empty() || !send(cmd) || !getReply(reply))

@@ -127,7 +127,7 @@ bool Telnet::getNextResponse(ax::String& line)
             m_response.insert(etx + 1, "\r\n");
             lf = etx + 2;
         }
-        if (lf != std::string::npos)
+        if (lf != std::string::npos && lf <= Ftp::maxLineLength)
             break;
         if (m_response.size() > Ftp::maxLineLength) {
             m_response.clear();

@@ -167,7 +167,11 @@ public:
     {
         for (const char* c : {"debug/ftp/control", "debug/ftp/data", "debug/ftp/proxy", "debug/telnet/control",
                               "debug/telnet/error"})
-            addPublisher(rlog::GetComponentChannel("net", c));
+        {
+            rlog::RLogChannel* channel = rlog::GetComponentChannel("net", c);
+            addPublisher(channel);
+            channel->isInterested(this, true);
+        }
     }
     ~LogCapture() override { clear(); }
 
