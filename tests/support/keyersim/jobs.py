@@ -194,6 +194,9 @@ _BaseLineHandler = _sim.LineHandler
 class JobsFTPHandler(_BaseFTPHandler):
 
     def pre_process_command(self, line, cmd, arg):
+        # Devices take the full form "TYPE A N" (ASCII, non-print) that pyftpdlib refuses.
+        if cmd == "TYPE" and arg and arg.upper().replace(" ", "") in ("AN", "EN"):
+            arg = arg[0]
         # EPLF devices take a folder path in single quotes.
         if cmd == "CWD" and Options.device_type in (5, 10) and arg and len(arg) >= 2 \
                 and arg[0] == "'" and arg[-1] == "'":
