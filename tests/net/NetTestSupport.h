@@ -39,7 +39,8 @@ inline net::SocketAddress local(int port)
 // A peer that follows a script on one connection: it sends the greeting, then for each
 // command line it receives sends the next answer. An answer may be split with "|" into
 // pieces sent apart, to make one reply line arrive in several reads. The peer records every
-// line it received. An answer "<hang>" stops answering until the client goes.
+// line it received. An answer "<hang>" stops answering until the client goes; an answer
+// ending in "<close>" is sent and the connection closed.
 class ScriptedPeer {
 public:
     ScriptedPeer(std::string greeting, std::vector<std::string> answers)
@@ -116,6 +117,12 @@ private:
                         const std::string& a = m_answers[next++];
                         if (a == "<hang>")
                             continue;
+                        const std::string closing = "<close>";
+                        if (a.size() >= closing.size() && a.compare(a.size() - closing.size(), closing.size(), closing) == 0) {
+                            sendPieces(s, a.substr(0, a.size() - closing.size()));
+                            s.close(false);
+                            return;
+                        }
                         sendPieces(s, a);
                     }
                 }
