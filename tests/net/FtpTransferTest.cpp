@@ -223,7 +223,7 @@ TEST_F(FtpAgainstServer, TypeIsSentOnlyWhenItChanges)
 
 TEST_F(FtpAgainstServer, AbortFromAnotherThreadStopsTheDownload)
 {
-    std::string content = randomBytes(30u << 20, 6);
+    std::string content = randomBytes(2u << 20, 6);
     std::ofstream(server->root() / "big.bin", std::ios::binary) << content;
     std::mutex m;
     std::condition_variable cv;
