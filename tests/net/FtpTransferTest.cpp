@@ -103,8 +103,16 @@ TEST_F(FtpAgainstServer, UploadListSizeDownloadDeleteInBothModes)
         EXPECT_TRUE(listed);
 
         fs::path target = local / ("dl-" + name);
+        ev.received = 0;
         EXPECT_EQ(ftp->download(ax::String(name), wide(target), image), 0);
         EXPECT_EQ(readFile(target), content);
+
+        // Progress comes in pieces of at most the buffer size and adds up to the file.
+        EXPECT_EQ(ev.sent, content.size());
+        EXPECT_EQ(ev.received, content.size());
+        EXPECT_LE(ev.largestPiece, 5120);
+        EXPECT_GT(ev.largestPiece, 0);
+        ev.sent = ev.received = 0;
 
         EXPECT_EQ(ftp->deleteFile(ax::String(name)), 0);
         EXPECT_FALSE(fs::exists(server->root() / name));

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -147,14 +148,24 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> commands;
     std::function<void(int)> onPiece;
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    int largestPiece = 0;
 
     void onError(const char* message, const char* file, const char* function, int line) override
     {
         errors.push_back(std::string(function) + ": " + message);
         events.push_back("error");
     }
+    void onBytesSent(const char*, int count) override
+    {
+        sent += static_cast<std::uint64_t>(count);
+        largestPiece = std::max(largestPiece, count);
+    }
     void onBytesReceived(const char*, int count) override
     {
+        received += static_cast<std::uint64_t>(count);
+        largestPiece = std::max(largestPiece, count);
         if (onPiece)
             onPiece(count);
     }
