@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -344,5 +345,55 @@ TEST(FtpPassive, InputStreamReceiveObeysTheTimeOut)
     EXPECT_FALSE(in->close());
     in.reset();
     EXPECT_FALSE(ftp.isTransferring());
+    ftp.closeControl();
+}
+
+// In active mode the data connection must come from the control peer: a connection from any
+// other host is turned away and the client waits for the right one.
+TEST(FtpActive, DataConnectionFromAnotherHostIsRefused)
+{
+    std::thread connector;
+    bool intruderTurnedAway = false;
+    auto onLine = [&](const std::string& line) {
+        if (line.rfind("PORT ", 0) != 0)
+            return;
+        int h1, h2, h3, h4, p1, p2;
+        if (std::sscanf(line.c_str(), "PORT %d,%d,%d,%d,%d,%d", &h1, &h2, &h3, &h4, &p1, &p2) != 6)
+            return;
+        int port = p1 * 256 + p2;
+        connector = std::thread([&, port] {
+            try {
+                // Another host on the loopback network.
+                net::Socket intruder;
+                intruder.create();
+                intruder.bind(net::SocketAddress(L"127.0.0.2", 0));
+                intruder.connect(nettest::local(port));
+                char c;
+                try {
+                    intruderTurnedAway = intruder.recv(&c, 1, 10) == 0;
+                } catch (const net::SocketException&) {
+                    intruderTurnedAway = true; // reset
+                }
+                net::Socket data;
+                data.create();
+                data.connect(nettest::local(port));
+                const std::string listing = "good\r\n";
+                data.send(listing.data(), static_cast<int>(listing.size()), 5);
+                data.close(false);
+            } catch (const net::SocketException&) {
+            }
+        });
+    };
+    ScriptedPeer peer("220 ready\r\n", {"230 in\r\n", "200 port ok\r\n", "150 here\r\n", "<hang>"}, onLine);
+    net::Ftp ftp(5120, 10, 0);
+    ASSERT_EQ(ftp.login(net::Ftp::LoginInfo(peer.address(), L"u", L"p")), 0);
+    net::Ftp::OutputStream out(L"\r\n");
+    net::Socket data;
+    ASSERT_TRUE(ftp.openActive(net::Ftp::List, L"", data, 0));
+    ASSERT_TRUE(ftp.receiveData(data, out));
+    if (connector.joinable())
+        connector.join();
+    EXPECT_TRUE(intruderTurnedAway);
+    EXPECT_EQ(out.text(), ax::String(L"good\r\n"));
     ftp.closeControl();
 }

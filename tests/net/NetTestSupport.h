@@ -44,9 +44,12 @@ inline net::SocketAddress local(int port)
 // ending in "<close>" is sent and the connection closed.
 class ScriptedPeer {
 public:
-    ScriptedPeer(std::string greeting, std::vector<std::string> answers)
+    // hook, when given, sees each received line on the peer's thread before it is answered.
+    ScriptedPeer(std::string greeting, std::vector<std::string> answers,
+                 std::function<void(const std::string&)> hook = nullptr)
         : m_greeting(std::move(greeting))
         , m_answers(std::move(answers))
+        , m_hook(std::move(hook))
     {
         m_listener = listenLocal(m_port);
         m_thread = std::thread([this] { run(); });
@@ -113,6 +116,8 @@ private:
                         std::lock_guard<std::mutex> lock(m_mutex);
                         m_received.push_back(pending.substr(0, lf));
                     }
+                    if (m_hook)
+                        m_hook(pending.substr(0, lf));
                     pending.erase(0, lf + 2);
                     if (next < m_answers.size()) {
                         const std::string& a = m_answers[next++];
@@ -134,6 +139,7 @@ private:
 
     std::string m_greeting;
     std::vector<std::string> m_answers;
+    std::function<void(const std::string&)> m_hook;
     net::Socket m_listener;
     int m_port = 0;
     std::thread m_thread;
