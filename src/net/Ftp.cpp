@@ -544,7 +544,12 @@ int Ftp::setType(const Type& type)
     ax::String cmd = kinds[type.kind];
     if (type.kind <= 1 && type.format >= 0 && type.format <= 2)
         cmd += formats[type.format];
-    return command(cmd);
+    int result = command(cmd);
+    // Non-print is the format a bare "TYPE A" means; servers that know no format parameter
+    // (some accept only "TYPE A" and "TYPE I") refuse the long form, so ask again without it.
+    if (result == 1 && type.kind <= 1 && type.format == 0 && m_lastReply.isPermanentError())
+        result = command(kinds[type.kind]);
+    return result;
 }
 
 int Ftp::pasv(SocketAddress& address)

@@ -324,6 +324,7 @@ private:
     bool m_passive = false;
     std::unique_ptr<Type> m_type;
     std::vector<char> m_data;
+    std::vector<char> m_staging;
     std::string m_response;
     Reply m_lastReply;
 };

@@ -20,6 +20,11 @@ namespace {
 
 rlog::RLogChannel* controlChannel = RLOG_CHANNEL("debug/ftp/control");
 
+// Pieces are small; a large stdio buffer turns many of them into one disk read or write.
+const size_t fileBufferSize = 64 * 1024;
+// How many bytes of upload pieces go out in one send.
+const size_t sendBatchBytes = 64 * 1024;
+
 // How long an aborted or failed transfer gives the peer to send its final reply.
 const unsigned int failedTransferPauseMs = 1000;
 
@@ -53,6 +58,8 @@ bool Ftp::File::open(const ax::String& mode, const ax::String& path)
     } catch (const std::exception&) {
         m_file = nullptr;
     }
+    if (m_file)
+        std::setvbuf(m_file, nullptr, _IOFBF, fileBufferSize);
     return m_file != nullptr;
 }
 
@@ -61,6 +68,8 @@ void Ftp::File::attach(FILE* handle)
     close();
     m_failed = false;
     m_file = handle;
+    if (m_file)
+        std::setvbuf(m_file, nullptr, _IOFBF, fileBufferSize);
 }
 
 bool Ftp::File::close()
@@ -304,15 +313,39 @@ bool Ftp::sendData(ITransferEventListener& endpoint, Socket& data)
 {
     m_transferring = true;
     rLog(controlChannel, "%s send data...", where().c_str());
+    // Pieces are read one by one, each of the buffer size, but several go out in one send:
+    // a system call per 5120 bytes costs more than the copy. Each piece still gets its own
+    // onBytesSent once it is on its way.
+    const size_t piece = static_cast<size_t>(m_bufferSize);
+    const size_t perBatch = piece >= sendBatchBytes ? 1 : sendBatchBytes / piece;
+    if (m_staging.size() < perBatch * piece)
+        m_staging.resize(perBatch * piece);
+    std::vector<std::pair<size_t, int>> pieces;
+    pieces.reserve(perBatch);
     bool ok = true;
     try {
-        int count = 0;
-        endpoint.read(m_data.data(), m_bufferSize, count);
-        while (!m_abort && count > 0) {
-            data.send(m_data.data(), count, m_timeout);
-            for (Event* e : m_listeners.items())
-                e->onBytesSent(m_data.data(), count);
-            endpoint.read(m_data.data(), m_bufferSize, count);
+        bool more = true;
+        while (more && !m_abort) {
+            size_t used = 0;
+            pieces.clear();
+            while (!m_abort && m_staging.size() - used >= piece) {
+                int count = 0;
+                endpoint.read(m_staging.data() + used, m_bufferSize, count);
+                if (count <= 0) {
+                    more = false;
+                    break;
+                }
+                pieces.emplace_back(used, count);
+                used += static_cast<size_t>(count);
+            }
+            if (used == 0)
+                break;
+            // The close after the last piece sends what the system still holds.
+            data.send(m_staging.data(), static_cast<int>(used), m_timeout, true);
+            for (const auto& p : pieces) {
+                for (Event* e : m_listeners.items())
+                    e->onBytesSent(m_staging.data() + p.first, p.second);
+            }
         }
     } catch (const SocketException& e) {
         rLog(controlChannel, "%s error '%s' in send data.", where().c_str(), e.what());

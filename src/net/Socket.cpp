@@ -232,7 +232,7 @@ SocketAddress Socket::getPeerAddress() const
     return address;
 }
 
-void Socket::waitFor(short events, int timeoutMs, const char* function, int line)
+bool Socket::waitFor(short events, int timeoutMs, const char* function, int line)
 {
     pollfd p = {m_handle, events, 0};
     int n;
@@ -242,28 +242,44 @@ void Socket::waitFor(short events, int timeoutMs, const char* function, int line
     if (n == 0)
         throw SocketException(pendingError(m_handle), function, line);
     // A failing poll does not raise by itself: the call that follows reports the fault.
+    return n > 0;
 }
 
-int Socket::send(const void* data, int length, int timeoutSeconds)
+int Socket::send(const void* data, int length, int timeoutSeconds, bool more)
 {
     if (m_handle == -1)
         NET_SOCKET_THROW(EBADF, "net::Socket::send");
     const char* p = static_cast<const char*>(data);
     int sent = 0;
-    do {
+    if (length == 0) {
         if (timeoutSeconds >= 0)
             waitFor(POLLOUT, timeoutSeconds * 1000, "net::Socket::send", __LINE__);
-        if (length == 0)
-            break;
-        // A peer that reset the connection must give an error here, not SIGPIPE.
-        ssize_t n = ::send(m_handle, p + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        return 0;
+    }
+    // With a time-out the socket is first asked without waiting; only when it has no room is
+    // the wait bounded by poll. That keeps one system call per piece while data flows.
+    const int flags = MSG_NOSIGNAL | (timeoutSeconds >= 0 ? MSG_DONTWAIT : 0) | (more ? MSG_MORE : 0);
+    while (sent < length) {
+        // MSG_NOSIGNAL: a peer that reset the connection must give an error, not SIGPIPE.
+        ssize_t n = ::send(m_handle, p + sent, static_cast<size_t>(length - sent), flags);
         if (n == -1) {
             if (errno == EINTR)
                 continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (!waitFor(POLLOUT, timeoutSeconds * 1000, "net::Socket::send", __LINE__)) {
+                    // poll itself failed: the send is still attempted, and reports the fault.
+                    n = ::send(m_handle, p + sent, static_cast<size_t>(length - sent),
+                               MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+                    if (n == -1)
+                        NET_SOCKET_THROW(errno, "net::Socket::send");
+                    sent += static_cast<int>(n);
+                }
+                continue;
+            }
             NET_SOCKET_THROW(errno, "net::Socket::send");
         }
         sent += static_cast<int>(n);
-    } while (sent < length);
+    }
     return sent;
 }
 
@@ -276,11 +292,21 @@ int Socket::recvWithin(void* buffer, int size, int timeoutMs)
 {
     if (m_handle == -1)
         NET_SOCKET_THROW(EBADF, "net::Socket::recv");
-    if (timeoutMs >= 0)
-        waitFor(POLLIN, timeoutMs, "net::Socket::recv", __LINE__);
+    const size_t want = static_cast<size_t>(size < 0 ? 0 : size);
     ssize_t n;
+    if (timeoutMs >= 0) {
+        // Data already waiting is taken at once; the bounded wait is for when there is none.
+        do {
+            n = ::recv(m_handle, buffer, want, MSG_DONTWAIT);
+        } while (n == -1 && errno == EINTR);
+        if (n >= 0)
+            return static_cast<int>(n);
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            NET_SOCKET_THROW(errno, "net::Socket::recv");
+        waitFor(POLLIN, timeoutMs, "net::Socket::recv", __LINE__);
+    }
     do {
-        n = ::recv(m_handle, buffer, static_cast<size_t>(size < 0 ? 0 : size), 0);
+        n = ::recv(m_handle, buffer, want, timeoutMs >= 0 ? MSG_DONTWAIT : 0);
     } while (n == -1 && errno == EINTR);
     if (n == -1)
         NET_SOCKET_THROW(errno, "net::Socket::recv");

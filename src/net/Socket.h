@@ -88,7 +88,9 @@ public:
 
     // Sends every byte; each wait for the socket to take more is bounded by the time-out
     // (-1: no bound). Returns length.
-    int send(const void* data, int length, int timeoutSeconds);
+    // more: further data follows at once, so the system may hold the bytes back to fill
+    // whole segments (a bulk transfer in small pieces); closing the socket sends the rest.
+    int send(const void* data, int length, int timeoutSeconds, bool more = false);
     // One receive of up to size bytes; 0 when the peer closed the connection. The wait for
     // data is bounded by the time-out (-1: no bound); a time-out raises.
     int recv(void* buffer, int size, int timeoutSeconds);
@@ -110,7 +112,8 @@ public:
     }
 
 private:
-    void waitFor(short events, int timeoutMs, const char* function, int line);
+    // False when poll itself failed; a time-out raises.
+    bool waitFor(short events, int timeoutMs, const char* function, int line);
 
     int m_handle = -1;
 };

@@ -323,10 +323,10 @@ TEST(FtpControl, OverLongReplyLineEndsTheConnectionWithoutOverflow)
 
 TEST(FtpControl, PeerClosingMidReplyFailsAtOnce)
 {
-    ScriptedPeer peer(greeting, {"331 pw\r\n", "23"});
-    net::Ftp ftp(5120, 5, 0);
-    // The peer ends after sending half a line: the login must fail, not wait or loop.
-    std::thread closer;
+    ScriptedPeer peer(greeting, {"331 pw\r\n", "23<close>"});
+    net::Ftp ftp(5120, 30, 0);
+    // The peer ends after sending half a line: the login must fail at once, not wait for
+    // the rest of the line until the time-out.
     EXPECT_EQ(ftp.login(loginTo(peer)), -1);
     EXPECT_FALSE(ftp.isConnected());
 }

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <algorithm>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -39,12 +40,16 @@ inline net::SocketAddress local(int port)
 // A peer that follows a script on one connection: it sends the greeting, then for each
 // command line it receives sends the next answer. An answer may be split with "|" into
 // pieces sent apart, to make one reply line arrive in several reads. The peer records every
-// line it received. An answer "<hang>" stops answering until the client goes.
+// line it received. An answer "<hang>" stops answering until the client goes; an answer
+// ending in "<close>" is sent and the connection closed.
 class ScriptedPeer {
 public:
-    ScriptedPeer(std::string greeting, std::vector<std::string> answers)
+    // hook, when given, sees each received line on the peer's thread before it is answered.
+    ScriptedPeer(std::string greeting, std::vector<std::string> answers,
+                 std::function<void(const std::string&)> hook = nullptr)
         : m_greeting(std::move(greeting))
         , m_answers(std::move(answers))
+        , m_hook(std::move(hook))
     {
         m_listener = listenLocal(m_port);
         m_thread = std::thread([this] { run(); });
@@ -111,11 +116,19 @@ private:
                         std::lock_guard<std::mutex> lock(m_mutex);
                         m_received.push_back(pending.substr(0, lf));
                     }
+                    if (m_hook)
+                        m_hook(pending.substr(0, lf));
                     pending.erase(0, lf + 2);
                     if (next < m_answers.size()) {
                         const std::string& a = m_answers[next++];
                         if (a == "<hang>")
                             continue;
+                        const std::string closing = "<close>";
+                        if (a.size() >= closing.size() && a.compare(a.size() - closing.size(), closing.size(), closing) == 0) {
+                            sendPieces(s, a.substr(0, a.size() - closing.size()));
+                            s.close(false);
+                            return;
+                        }
                         sendPieces(s, a);
                     }
                 }
@@ -126,6 +139,7 @@ private:
 
     std::string m_greeting;
     std::vector<std::string> m_answers;
+    std::function<void(const std::string&)> m_hook;
     net::Socket m_listener;
     int m_port = 0;
     std::thread m_thread;
@@ -140,14 +154,24 @@ public:
     std::vector<std::string> errors;
     std::vector<std::string> commands;
     std::function<void(int)> onPiece;
+    std::uint64_t sent = 0;
+    std::uint64_t received = 0;
+    int largestPiece = 0;
 
     void onError(const char* message, const char* file, const char* function, int line) override
     {
         errors.push_back(std::string(function) + ": " + message);
         events.push_back("error");
     }
+    void onBytesSent(const char*, int count) override
+    {
+        sent += static_cast<std::uint64_t>(count);
+        largestPiece = std::max(largestPiece, count);
+    }
     void onBytesReceived(const char*, int count) override
     {
+        received += static_cast<std::uint64_t>(count);
+        largestPiece = std::max(largestPiece, count);
         if (onPiece)
             onPiece(count);
     }

@@ -356,6 +356,8 @@ def main():
     handler.device = device
     handler.authorizer = authorizer
     handler.banner = "keyer ready"
+    # pyftpdlib holds back a refusal for seconds to slow down guessing; tests need no wait.
+    handler.auth_failed_timeout = 0
     if a.drop_after is not None:
         handler.dtp_handler = DroppingDTPHandler
         handler.use_sendfile = False
