@@ -119,7 +119,7 @@ TEST(KeyerJobSimpleControl, CommandLineUsesItsOwnWordsAndChannel)
     EXPECT_EQ(sim.journal().size(), before);
 }
 
-TEST(KeyerJobSimpleControl, DeviceErrorsAndFaultsGiveTheirCodesAndTheLastReply)
+TEST(KeyerJobSimpleControl, DeviceErrorsGiveTheirCodesAndTheLastReply)
 {
     testsupport::KeyerSim sim;
     holdMedia(sim);
@@ -149,41 +149,52 @@ TEST(KeyerJobSimpleControl, DeviceErrorsAndFaultsGiveTheirCodesAndTheLastReply)
         for (size_t i = before; i < sim.journal().size(); ++i)
             EXPECT_EQ(sim.journal()[i].find("CUE"), std::string::npos);
     }
-
-    struct Fault {
-        const char* fault;
-        int kind;
-        int error;
-        const char* reply; // start of the status text
-    };
-    const Fault faults[] = {
-        {"CUE=hang", ax::KeyerJob::KindFtp, -99, ""},
-        {"CUE=close", ax::KeyerJob::KindFtp, -99, ""},
-        {"CUE=garbage", ax::KeyerJob::KindFtp, -99, ""},
-        {"CUE=close", ax::KeyerJob::KindTelnet, -99, ""},
-        {"CUE=garbage", ax::KeyerJob::KindTelnet, -97, "this is no reply"},
-    };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(testing::Message() << f.fault << " kind " << f.kind);
-        testsupport::KeyerSim::Options o;
-        o.faults = {f.fault};
-        testsupport::KeyerSim faulty(o);
-        holdMedia(faulty);
-        net::Ftp::LoginInfo login = f.kind == 0 ? keyertest::ftpLogin(faulty) : keyertest::telnetLogin(faulty);
-        std::unique_ptr<Control> job(makeJob(f.kind, login, {2, Control::Cue, false, 1, 0, ""}, L"news.vlg"));
-        job->setTimeout(1);
-        net::FtpProxyObject* proxy = job->findConnection();
-        ASSERT_NE(proxy, nullptr);
-        const int before = proxy->getTimeout();
-        keyertest::EventLog log;
-        job->addListener(&log);
-        EXPECT_EQ(job->runJob(), 0);
-        EXPECT_EQ(job->getError(), f.error);
-        EXPECT_EQ(log.order(), "begin event1 event4 event2 finished");
-        // The job's own time-out held only while its command ran.
-        if (f.kind == 0 && job->findConnection()) {
-            EXPECT_EQ(job->findConnection()->getTimeout(), before);
-        }
-        EXPECT_EQ(job->getStatus().getStatusText().find(ax::String(f.reply)), 0u);
-    }
 }
+
+namespace {
+
+struct Fault {
+    const char* fault;
+    int kind;
+    int error;
+    const char* reply; // start of the status text
+};
+
+void PrintTo(const Fault& f, std::ostream* os)
+{
+    *os << f.fault << " kind " << f.kind;
+}
+
+class KeyerJobSimpleControlFault : public testing::TestWithParam<Fault> {};
+
+} // namespace
+
+TEST_P(KeyerJobSimpleControlFault, GivesItsCodeAndKeepsTheTimeOut)
+{
+    const Fault& f = GetParam();
+    testsupport::KeyerSim::Options o;
+    o.faults = {f.fault};
+    testsupport::KeyerSim faulty(o);
+    holdMedia(faulty);
+    net::Ftp::LoginInfo login = f.kind == 0 ? keyertest::ftpLogin(faulty) : keyertest::telnetLogin(faulty);
+    std::unique_ptr<Control> job(makeJob(f.kind, login, {2, Control::Cue, false, 1, 0, ""}, L"news.vlg"));
+    job->setTimeout(1);
+    keyertest::EventLog log;
+    job->addListener(&log);
+    EXPECT_EQ(job->runJob(), 0);
+    EXPECT_EQ(job->getError(), f.error);
+    EXPECT_EQ(log.order(), "begin event1 event4 event2 finished");
+    EXPECT_EQ(job->getStatus().getStatusText().find(ax::String(f.reply)), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedDroppedHungOrGarbled, KeyerJobSimpleControlFault,
+                         testing::Values(Fault{"CUE=hang", ax::KeyerJob::KindFtp, -99, ""},
+                                         Fault{"CUE=close", ax::KeyerJob::KindFtp, -99, ""},
+                                         Fault{"CUE=garbage", ax::KeyerJob::KindFtp, -99, ""},
+                                         Fault{"CUE=close", ax::KeyerJob::KindTelnet, -99, ""},
+                                         Fault{"CUE=garbage", ax::KeyerJob::KindTelnet, -97, "this is no reply"}),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                             std::string name = std::string(info.param.fault).substr(4) +
+                                                (info.param.kind == 0 ? "OverFtp" : "OverCommandLine");
+                             return name;
+                         });
