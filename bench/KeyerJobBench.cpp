@@ -236,7 +236,8 @@ void BM_UploadJob(benchmark::State& state)
         ax::KeyerJobUpload job(ax::KeyerJob::KindFtp, login, ax::String(s.source().string()), s.folder(),
                                L"up-job.bin");
         job.setDeviceType(6);
-        job.addListener(&tracker);
+        if (state.range(0) != 0)
+            job.addListener(&tracker);
         if (job.runJob() != 1) {
             state.SkipWithError(("upload job failed: " + ax::toUtf8(job.getStatus().getStatusText())).c_str());
             break;
@@ -251,9 +252,11 @@ void BM_UploadJob(benchmark::State& state)
 
 BENCHMARK(BM_ParseListing)->Arg(6)->Arg(5)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDeviceFolder)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arg 0: the job alone; 1: with a listener that copies the status at every event, as the
+// job tracker does. Bare and job runs alternate so that a busy machine weighs on both.
 BENCHMARK(BM_BareFtpUpload)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UploadJob)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadJob)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFtpUpload)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UploadJob)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UploadJob)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

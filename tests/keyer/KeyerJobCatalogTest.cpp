@@ -243,4 +243,10 @@ TEST(KeyerJobCatalog, NasSynchronisationListsTheShareFoldersAndStaysInside)
     missing.setRootFolder(ax::String((share / "nowhere").string()));
     EXPECT_EQ(missing.runJob(), 0);
     EXPECT_EQ(missing.getError(), -99);
+
+    ax::KeyerJobCatalog network(ax::KeyerJob::KindNone, L"Read Directory", net::Ftp::LoginInfo());
+    network.setDeviceType(9);
+    network.setRootFolder(L"\\\\nas\\media\\");
+    EXPECT_EQ(network.runJob(), 0);
+    EXPECT_EQ(network.getError(), -99);
 }

@@ -180,29 +180,47 @@ TEST(KeyerJobUpload, LocalFileAndDeviceFaultsGiveTheirCodes)
         EXPECT_TRUE(keyertest::journalLines(sim, "ftp: DELE").empty());
         EXPECT_TRUE(keyertest::journalLines(sim, "ftp: STOR").empty());
     }
-    struct Fault {
-        const char* what;
-        std::vector<std::string> faults;
-        long long dropAfter;
-        int error;
-    };
-    const Fault faults[] = {
-        {"connection dropped during the transfer", {}, 50000, -99},
-        {"folder change answered with garbage", {"CWD=garbage"}, -1, -99},
-        {"allocation answered by a closed connection", {"ALLO=close"}, -1, -99},
-    };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.what);
-        testsupport::KeyerSim::Options o = keyertest::deviceOptions(6);
-        o.faults = f.faults;
-        o.dropAfter = f.dropAfter;
-        testsupport::KeyerSim sim(o);
-        ax::KeyerJobUpload job(ax::KeyerJob::KindFtp, keyertest::ftpLogin(sim), ax::String(file.string()), L".",
-                               L"clip.vlg");
-        EXPECT_EQ(job.runJob(), 0);
-        EXPECT_EQ(job.getError(), f.error);
-    }
 }
+
+namespace {
+
+struct UploadFault {
+    const char* name;
+    std::vector<std::string> faults;
+    long long dropAfter;
+    int error;
+};
+
+void PrintTo(const UploadFault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class KeyerJobUploadFault : public testing::TestWithParam<UploadFault> {};
+
+} // namespace
+
+TEST_P(KeyerJobUploadFault, EndsTheUploadWithItsCode)
+{
+    const UploadFault& f = GetParam();
+    testsupport::TempDir local;
+    const fs::path file = local.write("clip.vlg", randomBytes(200000));
+    testsupport::KeyerSim::Options o = keyertest::deviceOptions(6);
+    o.faults = f.faults;
+    o.dropAfter = f.dropAfter;
+    testsupport::KeyerSim sim(o);
+    ax::KeyerJobUpload job(ax::KeyerJob::KindFtp, keyertest::ftpLogin(sim), ax::String(file.string()), L".",
+                           L"clip.vlg");
+    EXPECT_EQ(job.runJob(), 0);
+    EXPECT_EQ(job.getError(), f.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(DroppedOrGarbled, KeyerJobUploadFault,
+                         testing::Values(UploadFault{"DroppedDuringTransfer", {}, 50000, -99},
+                                         UploadFault{"FolderChangeAnsweredWithGarbage", {"CWD=garbage"}, -1, -99},
+                                         UploadFault{"ConnectionClosedAtAllocation", {"ALLO=close"}, -1, -99},
+                                         UploadFault{"LoginRefused", {"PASS=garbage"}, -1, -99}),
+                         [](const testing::TestParamInfo<UploadFault>& info) { return std::string(info.param.name); });
 
 TEST(KeyerJobUpload, CommandLineUploadSendsBlocksAndReadsTheDevicesAnswer)
 {
