@@ -23,7 +23,7 @@ rlog::RLogChannel* controlChannel = RLOG_CHANNEL("debug/ftp/control");
 // Pieces are small; a large stdio buffer turns many of them into one disk read or write.
 const size_t fileBufferSize = 64 * 1024;
 // How many bytes of upload pieces go out in one send.
-const size_t sendBatchBytes = 64 * 1024;
+const size_t sendBatchBytes = 256 * 1024;
 
 // How long an aborted or failed transfer gives the peer to send its final reply.
 const unsigned int failedTransferPauseMs = 1000;
