@@ -549,7 +549,8 @@ FtpInputStream* Ftp::openInputStream(const ax::String& remote, const Type& type)
         return nullptr;
     }
     m_transferring = true;
-    return new FtpInputStream(this, data);
+    m_stream = new FtpInputStream(this, data);
+    return m_stream;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -571,6 +572,9 @@ bool FtpInputStream::close()
     // The data connection closes first: a device still sending a file that was not read to
     // its end only sends its final reply once the connection is gone.
     socketBuf()->closeSocket();
+    if (!m_client)
+        return false;
+    m_client->m_stream = nullptr;
     m_client->m_transferring = false;
     int timeout = m_client->getTimeout();
     m_client->setTimeout(20);

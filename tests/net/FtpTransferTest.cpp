@@ -397,3 +397,12 @@ TEST(FtpActive, DataConnectionFromAnotherHostIsRefused)
     EXPECT_EQ(out.text(), ax::String(L"good\r\n"));
     ftp.closeControl();
 }
+
+TEST_F(FtpAgainstServer, InputStreamOutlivingItsClientIsSafe)
+{
+    std::ofstream(server->root() / "orphan.bin", std::ios::binary) << "orphan";
+    std::unique_ptr<net::FtpInputStream> in(ftp->openInputStream(L"orphan.bin", image));
+    ASSERT_TRUE(in);
+    ftp.reset();
+    EXPECT_FALSE(in->close());
+}
