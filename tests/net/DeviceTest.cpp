@@ -155,6 +155,9 @@ TEST_F(Keyer, DeviceCommandLinesWithAndWithoutChannel)
     net::Ftp::Reply last;
     dev->getLastReply(last);
     EXPECT_EQ(text(last), "200 last");
+    // The answer to the raw line: once it is in, the device has logged the line.
+    ASSERT_TRUE(dev->telnet()->getReply(r));
+    EXPECT_EQ(text(r), "200 raw");
     // File operations need the FTP client.
     EXPECT_EQ(dev->download(L"a", L"/tmp/never"), -1);
     EXPECT_EQ(dev->deleteFile(L"a"), -1);
