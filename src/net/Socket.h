@@ -67,7 +67,12 @@ public:
 
     Socket() = default;
     explicit Socket(int handle) : m_handle(handle) {}
-    Socket(Socket&& other) noexcept : m_handle(other.release()) {}
+    Socket(Socket&& other) noexcept
+        : m_receiveTimeoutMs(other.m_receiveTimeoutMs)
+        , m_sendTimeoutMs(other.m_sendTimeoutMs)
+        , m_handle(other.release())
+    {
+    }
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -114,7 +119,11 @@ public:
 private:
     // False when poll itself failed; a time-out raises.
     bool waitFor(short events, int timeoutMs, const char* function, int line);
+    void applyTimeout(int option, int& current, int timeoutMs, const char* function);
 
+    // The bounds last set on the handle (0 none); -1 not known yet.
+    int m_receiveTimeoutMs = -1;
+    int m_sendTimeoutMs = -1;
     int m_handle = -1;
 };
 
