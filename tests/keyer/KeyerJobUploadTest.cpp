@@ -235,7 +235,7 @@ TEST(KeyerJobUpload, CommandLineUploadSendsBlocksAndReadsTheDevicesAnswer)
         SCOPED_TRACE(size);
         std::string data;
         for (size_t i = 0; i < size; ++i)
-            data += static_cast<char>(' ' + i % 90); // printable: see the report on binary blocks
+            data += static_cast<char>(' ' + i % 90); // below 0x80: see the disabled test below
         const fs::path file = local.write("c" + std::to_string(size) + ".vlg", data);
         const std::string name = file.filename().string();
         ax::KeyerJobUpload job(ax::KeyerJob::KindTelnet, keyertest::telnetLogin(sim), ax::String(file.string()),
