@@ -340,8 +340,7 @@ bool Ftp::sendData(ITransferEventListener& endpoint, Socket& data)
             }
             if (used == 0)
                 break;
-            // The close after the last piece sends what the system still holds.
-            data.send(m_staging.data(), static_cast<int>(used), m_timeout, true);
+            data.send(m_staging.data(), static_cast<int>(used), m_timeout);
             for (const auto& p : pieces) {
                 for (Event* e : m_listeners.items())
                     e->onBytesSent(m_staging.data() + p.first, p.second);

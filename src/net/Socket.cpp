@@ -264,7 +264,7 @@ void Socket::applyTimeout(int option, int& current, int timeoutMs, const char* f
     current = wanted;
 }
 
-int Socket::send(const void* data, int length, int timeoutSeconds, bool more)
+int Socket::send(const void* data, int length, int timeoutSeconds)
 {
     if (m_handle == -1)
         NET_SOCKET_THROW(EBADF, "net::Socket::send");
@@ -277,7 +277,7 @@ int Socket::send(const void* data, int length, int timeoutSeconds, bool more)
     }
     const int timeoutMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
     // A bound of 0 seconds: only what the socket takes at once.
-    int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0) | (timeoutMs == 0 ? MSG_DONTWAIT : 0);
+    int flags = MSG_NOSIGNAL | (timeoutMs == 0 ? MSG_DONTWAIT : 0);
     if (timeoutMs != 0)
         applyTimeout(SO_SNDTIMEO, m_sendTimeoutMs, timeoutMs, "net::Socket::send");
     while (sent < length) {

@@ -93,9 +93,7 @@ public:
 
     // Sends every byte; each wait for the socket to take more is bounded by the time-out
     // (-1: no bound). Returns length.
-    // more: further data follows at once, so the system may hold the bytes back to fill
-    // whole segments (a bulk transfer in small pieces); closing the socket sends the rest.
-    int send(const void* data, int length, int timeoutSeconds, bool more = false);
+    int send(const void* data, int length, int timeoutSeconds);
     // One receive of up to size bytes; 0 when the peer closed the connection. The wait for
     // data is bounded by the time-out (-1: no bound); a time-out raises.
     int recv(void* buffer, int size, int timeoutSeconds);
