@@ -280,6 +280,46 @@ bool Vlg::readChunk(std::istream& stream, const SubChunk& chunk)
     return true;
 }
 
+bool Vlg::write(std::ostream& stream)
+{
+    ax::BinaryWriter w(stream, true);
+    m_header.write(w);
+    auto fixed = [&](const auto& record) {
+        if (record.present())
+            record.writeChunk(w, record.presentSize());
+    };
+    fixed(m_colourSpace);
+    fixed(m_videoStandard);
+    fixed(m_fade);
+    fixed(m_window);
+    fixed(m_window2);
+    fixed(m_date);
+    fixed(m_temp);
+    fixed(m_clock);
+    if (m_crawl.present)
+        m_crawl.writeChunk(w);
+    fixed(m_crawlStyle);
+    if (m_shapedText.present)
+        m_shapedText.writeChunk(w);
+    fixed(m_rss);
+    if (m_text.present)
+        m_text.writeChunk(w);
+    fixed(m_dataFile);
+    fixed(m_timeSource);
+    fixed(m_cg);
+    if (m_aseq.present)
+        m_aseq.writeChunk(w);
+    fixed(m_seqRepeat);
+    if (m_preview.present())
+        m_preview.writeChunk(w);
+    fixed(m_analogClock);
+    fixed(m_clockGeometry);
+    fixed(m_playlist);
+    SubChunk().write(w);
+    m_frameHeader.write(w);
+    return bool(stream);
+}
+
 unsigned Vlg::bytesPerPixel() const
 {
     if (m_crawl.present)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <ostream>
 #include <string>
 
 struct FIBITMAP;
@@ -42,6 +43,11 @@ public:
     bool checkHeader(std::istream& stream);
     // Reads the chunk list from the saved chunk start.
     bool readSubs(std::istream& stream);
+
+    // Writes the file header, every present record in chunk order (CGEN in the newest
+    // version present), the end chunk and the frame header; the caller appends the
+    // frames. Writing the crawl table clears its entries' present flags.
+    bool write(std::ostream& stream);
 
     bool status() const { return m_status; }
     // Why the last read or decode failed; empty after a success.
