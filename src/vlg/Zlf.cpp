@@ -115,7 +115,9 @@ bool ZlfFrame::addImage(FIBITMAP* dib, std::uint16_t x, std::uint16_t y)
     const int iw = int(FreeImage_GetWidth(dib));
     const int ih = int(FreeImage_GetHeight(dib));
     if (vlg::isYCbCr10(dib)) {
-        // Samples taken as they are, from the frame's top-left corner.
+        // Samples taken as they are, from the frame's top-left corner; what the image
+        // does not cover keeps no part of an earlier picture.
+        std::fill(m_output.begin(), m_output.end(), kZero);
         const bool rgba = type == FIT_RGBA16;
         const int w = std::min<int>(iw, m_width), h = std::min<int>(ih, m_height);
         for (int r = 0; r < h; ++r) {
