@@ -16,7 +16,9 @@ extern "C" {
 }
 #endif
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -128,6 +130,29 @@ void BM_Rgb422_Swscale(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
     sws_freeContext(ctx);
+
+    // How far the two conversions lie apart, in 8-bit code values (luma, chroma).
+    vlg::FrameBuffer fb;
+    fb.init(vlg::FrameBuffer::YCbCr422, kWidth, kHeight, 3, false);
+    fb.addImage(bmp, 0, 0);
+    std::vector<std::uint8_t> ours;
+    fb.pack(ours);
+    // swscale averages chroma over a pair where ours takes the even pixel's, so chroma
+    // differs most at sharp edges; the mean shows the typical gap.
+    int lumaDiff = 0, chromaDiff = 0;
+    double chromaSum = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        const int d = std::abs(int(ours[i]) - int(out[i]));
+        if (i % 2) {
+            lumaDiff = std::max(lumaDiff, d);
+        } else {
+            chromaDiff = std::max(chromaDiff, d);
+            chromaSum += d;
+        }
+    }
+    state.counters["maxLumaDiff"] = lumaDiff;
+    state.counters["maxChromaDiff"] = chromaDiff;
+    state.counters["meanChromaDiff"] = chromaSum / double(ours.size() / 2);
 }
 BENCHMARK(BM_Rgb422_Swscale)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
