@@ -1,5 +1,6 @@
 #include "widgets/ListGroupCtrl.h"
 
+#include "widgets/ListRowWindow.h"
 #include "widgets/Resources.h"
 
 #include <wx/image.h>
@@ -35,15 +36,6 @@ int wxCALLBACK sortRows(wxIntPtr a, wxIntPtr b, wxIntPtr context)
         || ra->group != rb->group)
         return 0;
     return ctx->compare(ra->slots[ctx->slot], rb->slots[ctx->slot], ctx->userData);
-}
-
-// The generic list draws its rows in an inner window that receives the keys and clicks.
-wxWindow* rowWindow(wxListCtrl* list)
-{
-    for (wxWindow* child : list->GetChildren())
-        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == wxS("wxListMainWindow"))
-            return child;
-    return list;
 }
 
 bool validSlot(int slot)
@@ -82,7 +74,7 @@ void wxListGroupCtrl::init()
     InsertGroup(wxString(), DefaultGroup);
     // Keys and clicks arrive at the list's inner window; handled there first, so that
     // the list's own navigation never lands on a header row.
-    wxWindow* main = rowWindow(this);
+    wxWindow* main = listRowWindow(this);
     main->Bind(wxEVT_KEY_DOWN, &wxListGroupCtrl::onMainKeyDown, this);
     main->Bind(wxEVT_LEFT_DOWN, &wxListGroupCtrl::onMainLeftDown, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &wxListGroupCtrl::onItemSelected, this);
@@ -531,8 +523,8 @@ wxCheckListGroupCtrl::wxCheckListGroupCtrl(wxWindow* parent, wxWindowID id, cons
     }
     SetImageList(m_images, wxIMAGE_LIST_SMALL);
     // Bound after the base: these run first and pass every event on.
-    rowWindow(this)->Bind(wxEVT_KEY_DOWN, &wxCheckListGroupCtrl::onKeyDown, this);
-    rowWindow(this)->Bind(wxEVT_LEFT_DOWN, &wxCheckListGroupCtrl::onLeftDown, this);
+    listRowWindow(this)->Bind(wxEVT_KEY_DOWN, &wxCheckListGroupCtrl::onKeyDown, this);
+    listRowWindow(this)->Bind(wxEVT_LEFT_DOWN, &wxCheckListGroupCtrl::onLeftDown, this);
 }
 
 wxCheckListGroupCtrl::~wxCheckListGroupCtrl()
