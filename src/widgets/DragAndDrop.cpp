@@ -59,6 +59,22 @@ void removeTracker()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+const wxString dragPrefix = wxS("/.ax-drag-item/");
+}
+
+wxString packDragString(const wxString& s)
+{
+    return dragPrefix + s;
+}
+
+wxString unpackDragString(const wxString& s)
+{
+    return s.StartsWith(dragPrefix) ? s.Mid(dragPrefix.length()) : s;
+}
+
+// ---------------------------------------------------------------------------
+
 FileDropTarget::FileDropTarget(FileDropTargetListener* listener, wxWindow* window)
     : m_listener(listener)
     , m_window(window)
@@ -144,7 +160,7 @@ void BaseDragEffect::commonDrag(wxWindow* source, const wxArrayString& strings, 
 {
     wxFileDataObject data;
     for (const wxString& s : strings)
-        data.AddFile(s);
+        data.AddFile(packDragString(s));
     auto cursor = [](const char* name) {
         wxString path = findResource(wxString::FromUTF8(name) + wxS(".png"));
         wxIcon icon;
@@ -340,7 +356,9 @@ bool DragAndDrop::onDropFiles(wxWindow* window, int x, int y, const wxArrayStrin
         effect->onLeave(window);
         return false;
     }
-    wxArrayString strings(files);
+    wxArrayString strings;
+    for (const wxString& f : files)
+        strings.Add(unpackDragString(f));
     bool result = m_listener->onDrop(window, x, y, strings);
     effect->onLeave(window);
     return result;

@@ -117,6 +117,12 @@ protected:
     std::vector<wxWindow*> m_sources;
 };
 
+// The platform's file list carries absolute file names only (as file URIs): every
+// string of a drag started here travels as a name under a fixed prefix, and the drop
+// side takes the prefix off again. Names from other programs never carry it.
+wxString packDragString(const wxString& s);
+wxString unpackDragString(const wxString& s);
+
 class DragAndDrop : public FileDropTargetListener {
 public:
     enum { AllowMove = 0, CopyOnly = 1, DefaultMove = 2 };
