@@ -319,10 +319,13 @@ void ListDragEffect::placeMarker(const wxPoint& p)
         return;
     const int bw = m_marker.GetWidth();
     const int bh = m_marker.GetHeight();
-    wxPoint pos;
-    list->GetItemPosition(row, pos);
+    // Item rectangles count from the list's own client area (below the column header
+    // included); hit tests and drop points from the row window's.
+    wxWindow* rows = listRowWindow(list);
     wxRect r;
     list->GetItemRect(row, r, wxLIST_RECT_BOUNDS);
+    r.Offset(-rows->GetPosition());
+    const wxPoint pos = r.GetTopLeft();
     bool marker = false;
     wxPoint at;
     if (m_orientation == Horizontal) {
@@ -358,7 +361,6 @@ void ListDragEffect::placeMarker(const wxPoint& p)
                                : wxRect(m_markerOffset.x, m_markerOffset.y, 0, 0);
     if (next == m_markerRect)
         return;
-    wxWindow* rows = listRowWindow(list);
     hideImage();
     rows->RefreshRect(m_markerRect, true);
     if (marker) {

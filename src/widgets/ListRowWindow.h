@@ -1,6 +1,7 @@
 #pragma once
-// The generic list control of wxGTK draws its rows in an inner window, which receives
-// the keys, the clicks and the drop target; coordinates of hit tests are its own.
+// The generic list control of wxGTK draws its rows in an inner window (its scroll
+// target), which receives the keys, the clicks and the drop target; hit tests and drop
+// points use that window's coordinates, item rectangles the list's own.
 
 #include <wx/listctrl.h>
 
@@ -8,9 +9,9 @@ namespace wx {
 
 inline wxWindow* listRowWindow(wxWindow* list)
 {
-    for (wxWindow* child : list->GetChildren())
-        if (child->GetClassInfo() && wxString(child->GetClassInfo()->GetClassName()) == wxS("wxListMainWindow"))
-            return child;
+    if (auto* generic = dynamic_cast<wxGenericListCtrl*>(list))
+        if (wxWindow* rows = generic->GetTargetWindow())
+            return rows;
     return list;
 }
 

@@ -26,6 +26,7 @@ struct Owner : wx::DragAndDropListener {
     wxWindow* dragWindowAtDrop = reinterpret_cast<wxWindow*>(1);
     bool imageAtDrop = true;
     bool refuse = false;
+    std::vector<std::string>* log = nullptr;
     bool canDrop(wxWindow* target) override
     {
         canDropAsked.push_back(target);
@@ -35,6 +36,8 @@ struct Owner : wx::DragAndDropListener {
     bool onDrop(wxWindow* target, int, int, wxArrayString& strings) override
     {
         calls.push_back("onDrop");
+        if (log)
+            log->push_back("owner.onDrop");
         dropTarget = target;
         dropped = strings;
         dragWindowAtDrop = wx::DragAndDrop::getDragWindow();
@@ -129,10 +132,17 @@ protected:
         img.SetRGB(wxRect(0, 0, 11, 9), 0, 0, 255);
         return wxBitmap(img);
     }
-    wxPoint rowCentre(wxListCtrl* list, long row, int dy = 0) const
+    // A row's rectangle in the coordinates of the window that takes the drops.
+    static wxRect rowRect(wxListCtrl* list, long row)
     {
         wxRect r;
         list->GetItemRect(row, r);
+        r.Offset(-wx::listRowWindow(list)->GetPosition());
+        return r;
+    }
+    wxPoint rowCentre(wxListCtrl* list, long row, int dy = 0) const
+    {
+        wxRect r = rowRect(list, row);
         return wxPoint(r.x + 30, r.y + r.height / 2 + dy);
     }
 
@@ -198,6 +208,250 @@ TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList
     EXPECT_EQ(target->getDropIndex(), 2) << "upper half of row 2 inserts before it";
     EXPECT_NE(std::find(owner.canDropAsked.begin(), owner.canDropAsked.end(), right), owner.canDropAsked.end());
     EXPECT_EQ(wx::DragAndDrop::getDragWindow(), nullptr) << "the drag window is cleared when the drag ends";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DragAndDropTest, FilesFromAnotherProgramLandOnlyWhereANullSourceIsListed)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    dnd.addWindow(left, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {right}));
+    dnd.addWindow(right, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {left, nullptr}));
+    frame.show();
+
+    const wxArrayString files = [] {
+        wxArrayString a;
+        a.Add(wxS("/media/clips/logo one.vlg"));
+        a.Add(wxS("/media/clips/crawl.txt"));
+        return a;
+    }();
+    ASSERT_EQ(wx::DragAndDrop::getDragWindow(), nullptr);
+    EXPECT_EQ(PlatformDrag::over(left, rowCentre(left, 1)), wxDragNone);
+    EXPECT_FALSE(PlatformDrag::drop(left, rowCentre(left, 1), files));
+    EXPECT_TRUE(owner.calls.empty()) << "a refused source never reaches the owner";
+
+    EXPECT_EQ(PlatformDrag::over(right, rowCentre(right, 1)), wxDragCopy);
+    EXPECT_TRUE(PlatformDrag::drop(right, rowCentre(right, 1), files));
+    EXPECT_EQ(owner.dropTarget, right);
+    EXPECT_EQ(owner.dropped, files);
+    EXPECT_EQ(owner.dragWindowAtDrop, nullptr);
+}
+
+TEST_F(DragAndDropTest, DropOnTheSourceIsRefusedWithoutAllowSelfEvenWhenItListsItself)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::AllowMove);
+    auto* self = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {left, right});
+    auto* other = new ScriptedListEffect(true, wx::ListDragEffect::Vertical, {left, right});
+    dnd.addWindow(left, self);
+    dnd.addWindow(right, other);
+    frame.show();
+    wxArrayString strings;
+    strings.Add(wxS("0"));
+    wxDragResult onSelf = wxDragError, onOther = wxDragError, onOwnAllowed = wxDragError;
+    self->script = [&] {
+        onSelf = PlatformDrag::over(left, rowCentre(left, 2));
+        onOther = PlatformDrag::over(right, rowCentre(right, 2));
+    };
+    dnd.doDragDrop(left, rowCentre(left, 0), strings);
+    EXPECT_EQ(onSelf, wxDragNone);
+    EXPECT_EQ(onOther, wxDragCopy);
+    other->script = [&] { onOwnAllowed = PlatformDrag::over(right, rowCentre(right, 2)); };
+    dnd.doDragDrop(right, rowCentre(right, 0), strings);
+    EXPECT_EQ(onOwnAllowed, wxDragCopy) << "allowSelf lets a list reorder its own rows";
+
+    owner.refuse = true;
+    other->script = [&] { onOther = PlatformDrag::over(right, rowCentre(right, 2)); };
+    dnd.doDragDrop(right, rowCentre(right, 0), strings);
+    EXPECT_EQ(onOther, wxDragNone) << "the owner's canDrop has the last word";
+}
+
+TEST_F(DragAndDropTest, OwnerDropRunsAfterTheEffectsDropAndBeforeItsLeave)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* source = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {});
+    auto* target = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {left});
+    target->setMarker(marker(), wxPoint(0, 0));
+    std::vector<std::string> order;
+    target->log = &order;
+    owner.log = &order;
+    dnd.addWindow(left, source);
+    dnd.addWindow(right, target);
+    frame.show();
+
+    wxArrayString strings;
+    strings.Add(wxS("4"));
+    strings.Add(wxS("/absolute/path"));
+    strings.Add(wxString());
+    bool dropped = false;
+    source->script = [&] {
+        wxArrayString packed;
+        for (const wxString& s : strings)
+            packed.Add(wx::packDragString(s));
+        dropped = PlatformDrag::drop(right, rowCentre(right, 3, 3), packed);
+    };
+    dnd.doDragDrop(left, rowCentre(left, 0), strings);
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(owner.dropped, strings) << "strings come back exactly as they were given";
+    EXPECT_EQ(order, (std::vector<std::string>{"effect.onDrop", "owner.onDrop", "effect.onLeave"}));
+    EXPECT_EQ(target->getDropIndex(), 4) << "lower half of row 3";
+    EXPECT_EQ(target->markerRect().x, -1) << "the drop clears the marker";
+}
+
+TEST_F(DragAndDropTest, RegisteringTwiceKeepsTheFirstEffectAndTheCoordinatorDeletesEachOnce)
+{
+    int destroyed = 0;
+    {
+        wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+        auto* first = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {});
+        first->destroyed = &destroyed;
+        auto* second = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {});
+        second->destroyed = &destroyed;
+        EXPECT_EQ(dnd.addWindow(left, first), first);
+        wxDropTarget* firstTarget = left->GetDropTarget();
+        EXPECT_EQ(dnd.addWindow(left, second), first);
+        EXPECT_EQ(dnd.getEffect(left), first);
+        EXPECT_NE(left->GetDropTarget(), firstTarget) << "a fresh drop target each time";
+        delete second; // stays the caller's
+        EXPECT_EQ(destroyed, 1);
+        dnd.addWindow(right, new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {})) ;
+        static_cast<ScriptedListEffect*>(dnd.getEffect(right))->destroyed = &destroyed;
+    }
+    EXPECT_EQ(destroyed, 3);
+    // The windows keep their drop targets; they must not call into the coordinator gone.
+    wxArrayString files;
+    files.Add(wxS("/tmp/x"));
+    EXPECT_EQ(PlatformDrag::over(left, wxPoint(5, 5)), wxDragNone);
+    EXPECT_FALSE(PlatformDrag::drop(left, wxPoint(5, 5), files));
+}
+
+TEST_F(DragAndDropTest, WindowWithoutEffectPassesDragOverAndRefusesDrops)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    dnd.addWindow(left, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {nullptr}));
+    right->SetDropTarget(new wx::FileDropTarget(&dnd, right));
+    wxArrayString files;
+    files.Add(wxS("/tmp/a"));
+    EXPECT_EQ(PlatformDrag::over(right, wxPoint(5, 5), wxDragMove), wxDragMove);
+    EXPECT_FALSE(PlatformDrag::drop(right, wxPoint(5, 5), files));
+    EXPECT_TRUE(owner.calls.empty());
+    // A drag started from it runs nothing and still ends cleanly.
+    dnd.doDragDrop(right, wxPoint(1, 1), files);
+    EXPECT_EQ(wx::DragAndDrop::getDragWindow(), nullptr);
+}
+
+// A list effect with a drag image: what the tree gives, from a plain bitmap.
+struct ImageEffect : ScriptedListEffect {
+    using ScriptedListEffect::ScriptedListEffect;
+    wxDragImage* createDragImage(wxWindow*, const wxPoint&) override
+    {
+        wxImage img(24, 12);
+        img.SetRGB(wxRect(0, 0, 24, 12), 200, 0, 0);
+        return new wxDragImage(wxBitmap(img));
+    }
+};
+
+TEST_F(DragAndDropTest, DragImageFollowsThePointerInsideTheTopWindowAndEndsBeforeTheOwnersDrop)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* source = new ImageEffect(false, wx::ListDragEffect::Vertical, {});
+    dnd.addWindow(left, source);
+    dnd.addWindow(right, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {left}));
+    frame.show();
+    wxArrayString strings;
+    strings.Add(wxS("1"));
+
+    // Without drag images nothing is created, whatever the effect.
+    bool imageSeen = true;
+    source->script = [&] { imageSeen = wx::DragAndDrop::getDragImage() != nullptr; };
+    dnd.doDragDrop(left, rowCentre(left, 1), strings);
+    EXPECT_FALSE(imageSeen);
+
+    dnd.showDragImage = true;
+    bool shownAtStart = false, hiddenOutside = true, shownBack = false;
+    source->script = [&] {
+        imageSeen = wx::DragAndDrop::getDragImage() != nullptr;
+        shownAtStart = wx::DragAndDrop::isDragImageShown();
+        const wxRect top = frame->GetScreenRect();
+        wx::DragAndDrop::trackPointer(top.GetBottomRight() + wxPoint(30, 30));
+        hiddenOutside = wx::DragAndDrop::isDragImageShown();
+        wx::DragAndDrop::trackPointer(top.GetTopLeft() + wxPoint(40, 60));
+        shownBack = wx::DragAndDrop::isDragImageShown();
+        PlatformDrag::drop(right, rowCentre(right, 1), strings);
+    };
+    dnd.doDragDrop(left, rowCentre(left, 1), strings);
+    EXPECT_TRUE(imageSeen);
+    EXPECT_TRUE(shownAtStart);
+    EXPECT_FALSE(hiddenOutside) << "outside the source's top-level window the image hides";
+    EXPECT_TRUE(shownBack);
+    EXPECT_EQ(owner.calls.back(), "onDrop");
+    EXPECT_FALSE(owner.imageAtDrop) << "the image ends before the owner handles the drop";
+    EXPECT_EQ(wx::DragAndDrop::getDragImage(), nullptr);
+
+    // An effect without an image (the plain list) installs nothing.
+    dnd.showDragImage = true;
+    wx::DragAndDrop other(&owner, wx::DragAndDrop::CopyOnly);
+    other.showDragImage = true;
+    auto* plain = new ScriptedListEffect(false, wx::ListDragEffect::Vertical, {});
+    other.addWindow(right, plain);
+    plain->script = [&] { imageSeen = wx::DragAndDrop::getDragImage() != nullptr; };
+    other.doDragDrop(right, wxPoint(5, 5), strings);
+    EXPECT_FALSE(imageSeen);
+}
+
+TEST_F(DragAndDropTest, ListMarkerSplitsEachRowAtItsMiddleLine)
+{
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::ListDragEffect(true, wx::ListDragEffect::Vertical, {nullptr});
+    effect->setMarker(marker(), wxPoint(0, 0));
+    dnd.addWindow(right, effect);
+    frame.show();
+    const wxRect r = rowRect(right, 3);
+    struct Case { int y; int index; int markerY; };
+    const Case cases[] = {
+        {r.y + 2, 3, r.y - 4},                 // upper half: marker centred on the top edge
+        {r.y + r.height - 2, 4, r.y + r.height - 4},
+        {r.y + r.height / 2, -1, -1},          // exactly on the middle line: no marker
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y - r.y);
+        PlatformDrag::over(right, wxPoint(40, c.y));
+        EXPECT_EQ(effect->getDropIndex(), c.index);
+        if (c.markerY >= 0)
+            EXPECT_EQ(effect->markerRect().y, c.markerY);
+        else
+            EXPECT_EQ(effect->markerRect().width, 0);
+    }
+    // An icon-view effect on a report list gives no marker and no scrolling at all.
+    auto* wrong = new wx::ListDragEffect(true, wx::ListDragEffect::Horizontal, {nullptr});
+    wrong->setMarker(marker(), wxPoint(0, 0));
+    dnd.addWindow(left, wrong);
+    PlatformDrag::over(left, wxPoint(40, r.y + 2));
+    EXPECT_EQ(wrong->getDropIndex(), -1);
+    EXPECT_EQ(wrong->markerRect(), wxRect(-1, -1, 0, 0));
+    EXPECT_EQ(wrong->scrollDirection(), wx::ListDragEffect::ScrollNone);
+    PlatformDrag::leave(right);
+    EXPECT_EQ(effect->markerRect().x, -1);
+}
+
+TEST(DragTimer, StartsOnceAndOnlyForAPositiveInterval)
+{
+    struct Counting : wx::DragTimer {
+        int fired = 0;
+        void onTimer() override { ++fired; }
+    } t;
+    EXPECT_EQ(t.interval(), -1);
+    EXPECT_FALSE(t.startTimer(0, 3));
+    EXPECT_EQ(t.timerKind(), 0);
+    EXPECT_TRUE(t.startTimer(5, 3));
+    EXPECT_EQ(t.timerKind(), 3);
+    ASSERT_TRUE(guitest::waitFor([&] { return t.fired == 1; }));
+    EXPECT_FALSE(t.isTimerRunning()) << "one shot";
+    t.startTimer(10000, 4);
+    t.stopTimer();
+    EXPECT_EQ(t.timerKind(), 0);
+    EXPECT_FALSE(t.isTimerRunning());
 }
 
 } // namespace
