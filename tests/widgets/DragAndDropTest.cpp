@@ -455,3 +455,118 @@ TEST(DragTimer, StartsOnceAndOnlyForAPositiveInterval)
 }
 
 } // namespace
+
+namespace {
+
+// Point in the tree's row whose hit test has the given flag, or (-1, -1).
+wxPoint findInRow(wxTreeCtrl* tree, const wxTreeItemId& item, int flag)
+{
+    wxRect r;
+    if (!tree->GetBoundingRect(item, r))
+        return wxPoint(-1, -1);
+    const int y = r.y + r.height / 2;
+    for (int x = 0; x < tree->GetClientSize().x; ++x) {
+        int flags = 0;
+        wxTreeItemId hit = tree->HitTest(wxPoint(x, y), flags);
+        if (hit == item && (flags & flag))
+            return wxPoint(x, y);
+    }
+    return wxPoint(-1, -1);
+}
+
+TEST(TreeDragEffect, HighlightFollowsThePointerExpandsOnTheButtonAndRefusesExcludedItems)
+{
+    guitest::Frame frame;
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(260, 300),
+                                wxTR_DEFAULT_STYLE | wxTR_HAS_BUTTONS);
+    wxTreeItemId root = tree->AddRoot(wxS("Devices"));
+    wxTreeItemId a = tree->AppendItem(root, wxS("Studio A"));
+    wxTreeItemId b = tree->AppendItem(root, wxS("Studio B"));
+    wxTreeItemId c = tree->AppendItem(root, wxS("Archive"));
+    for (const wxTreeItemId& parent : {a, b, c})
+        tree->AppendItem(parent, wxS("logos"));
+    tree->Expand(root);
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::TreeDragEffect(true, false, true, {nullptr}, {root, c}, false);
+    effect->setDelay(wx::DragTimer::TreeExpand, 20);
+    dnd.addWindow(tree, effect);
+    frame.show();
+
+    const wxPoint onA = findInRow(tree, a, wxTREE_HITTEST_ONITEMLABEL);
+    const wxPoint onB = findInRow(tree, b, wxTREE_HITTEST_ONITEMLABEL);
+    ASSERT_NE(onA.x, -1);
+    EXPECT_EQ(PlatformDrag::over(tree, onA), wxDragCopy);
+    EXPECT_EQ(dnd.getDropItem(tree), a);
+    EXPECT_EQ(PlatformDrag::over(tree, onB), wxDragCopy);
+    EXPECT_EQ(dnd.getDropItem(tree), b);
+    PlatformDrag::leave(tree);
+    EXPECT_FALSE(dnd.getDropItem(tree).IsOk()) << "leaving removes the highlight";
+
+    // Excluded: refused anywhere in its row, but its expand button still works.
+    const wxPoint onC = findInRow(tree, c, wxTREE_HITTEST_ONITEMLABEL);
+    const wxPoint rightOfC = findInRow(tree, c, wxTREE_HITTEST_ONITEMRIGHT);
+    EXPECT_EQ(PlatformDrag::over(tree, onC), wxDragNone);
+    if (rightOfC.x != -1) {
+        EXPECT_EQ(PlatformDrag::over(tree, rightOfC), wxDragNone);
+    }
+    const wxPoint buttonC = findInRow(tree, c, wxTREE_HITTEST_ONITEMBUTTON);
+    ASSERT_NE(buttonC.x, -1);
+    EXPECT_EQ(PlatformDrag::over(tree, buttonC), wxDragCopy);
+    EXPECT_TRUE(guitest::waitFor([&] { return tree->IsExpanded(c); })) << "hovering the button expands";
+    PlatformDrag::leave(tree);
+
+    // A drop on a plain item goes to the owner with the tree as target.
+    wxArrayString files;
+    files.Add(wxS("/media/a.png"));
+    EXPECT_TRUE(PlatformDrag::drop(tree, onA, files));
+    EXPECT_EQ(owner.dropTarget, tree);
+    EXPECT_FALSE(dnd.getDropItem(tree).IsOk());
+}
+
+TEST(NotebookDragEffect, HoveringATabSelectsItsPageAndBetweenTabsRefuses)
+{
+    guitest::Frame frame;
+    auto* book = new wxAuiNotebook(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(400, 200), wxAUI_NB_TOP);
+    for (const char* title : {"Logos", "Clips", "Fonts"})
+        book->AddPage(new wxPanel(book), wxString::FromUTF8(title));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::NotebookDragEffect(true, {nullptr});
+    effect->setDelay(wx::DragTimer::NotebookSwitch, 20);
+    dnd.addWindow(book, effect);
+    frame.show();
+
+    wxAuiTabCtrl* tabs = nullptr;
+    for (wxWindow* child : book->GetChildren())
+        if ((tabs = dynamic_cast<wxAuiTabCtrl*>(child)))
+            break;
+    ASSERT_TRUE(tabs);
+    const wxRect third = tabs->GetPage(2).rect;
+    const wxPoint overThird = book->ScreenToClient(tabs->ClientToScreen(third.GetPosition() + wxPoint(8, third.height / 2)));
+    EXPECT_EQ(PlatformDrag::over(book, overThird), wxDragCopy);
+    EXPECT_EQ(effect->hoveredPage(), 2);
+    EXPECT_TRUE(guitest::waitFor([&] { return book->GetSelection() == 2; }));
+    const wxPoint pastTabs = book->ScreenToClient(tabs->ClientToScreen(wxPoint(third.GetRight() + 40, third.height / 2)));
+    EXPECT_EQ(PlatformDrag::over(book, pastTabs), wxDragNone);
+    EXPECT_EQ(effect->hoveredPage(), -1);
+    PlatformDrag::leave(book);
+}
+
+TEST(ComboDragEffect, RefusesEveryDropUnlessItAcceptsDrops)
+{
+    guitest::Frame frame;
+    auto* combo = new wxComboCtrl(frame.panel(), wxID_ANY, wxString(), wxPoint(0, 0), wxSize(200, -1));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::ComboDragEffect(false, {nullptr});
+    effect->setDelay(wx::DragTimer::ComboPopup, 0); // no popup in this test
+    dnd.addWindow(combo, effect);
+    wxArrayString files;
+    files.Add(wxS("/x"));
+    EXPECT_EQ(PlatformDrag::over(combo, wxPoint(5, 5)), wxDragNone);
+    EXPECT_FALSE(PlatformDrag::drop(combo, wxPoint(5, 5), files));
+    EXPECT_FALSE(effect->isTimerRunning());
+}
+
+} // namespace
