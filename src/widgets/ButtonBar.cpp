@@ -384,20 +384,21 @@ void wxButtonBar::renderBackground()
         gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, 0, h / 2, m_highlight, m_face));
         gc->DrawRoundedRectangle(2, 0, w - 10, h / 2 + 3, 3);
         gc->Clip(2, h / 2, w - 10, h - h / 2 + 3);
-        gc->SetBrush(gc->CreateLinearGradientBrush(0, -1, 0, h / 2, m_face, m_shadow));
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, h / 2, 0, h + 1, m_face, m_shadow));
         gc->DrawRoundedRectangle(2, h / 2 - 3, w - 10, h - h / 2 + 3, 3);
         gc->ResetClip();
     } else if (vert) {
         gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, 0, h / 2, m_highlight, m_face));
         gc->DrawRectangle(0, 0, w, h / 2);
-        // The lower half's gradient is anchored at the top: it reaches the shadow colour
-        // half-way down and stays there.
-        gc->SetBrush(gc->CreateLinearGradientBrush(0, -1, 0, h / 2, m_face, m_shadow));
+        // The lower band runs face to shadow over its own height: the look of a gradient
+        // of period h/2 + 1 starting at -1 that repeats, where Cairo would instead pad
+        // it with the shadow colour.
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, h / 2, 0, h + 1, m_face, m_shadow));
         gc->DrawRectangle(0, h / 2, w, h - h / 2);
     } else if (horz) {
         gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, w / 2, 0, m_highlight, m_face));
         gc->DrawRectangle(0, 0, w / 2, h);
-        gc->SetBrush(gc->CreateLinearGradientBrush(-1, 0, w / 2, 0, m_face, m_shadow));
+        gc->SetBrush(gc->CreateLinearGradientBrush(w / 2, 0, w + 1, 0, m_face, m_shadow));
         gc->DrawRectangle(w / 2, 0, w - w / 2, h);
     }
 }

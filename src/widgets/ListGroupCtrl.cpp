@@ -541,7 +541,8 @@ long wxCheckListGroupCtrl::InsertItem(int groupId, long position, const wxString
 
 void wxCheckListGroupCtrl::SetChecked(long row, bool checked)
 {
-    if (!record(row))
+    // Header rows carry no check box.
+    if (!IsItemRow(row))
         return;
     setCheckedBit(row, checked);
     SetItemImage(row, checked ? 1 : 0);
@@ -549,7 +550,7 @@ void wxCheckListGroupCtrl::SetChecked(long row, bool checked)
 
 void wxCheckListGroupCtrl::ToggleChecked(long row)
 {
-    if (!record(row))
+    if (!IsItemRow(row))
         return;
     SetChecked(row, !IsChecked(row));
     wxCommandEvent event(wxEVT_CHECKLISTBOX, GetId());

@@ -173,6 +173,8 @@ TEST_F(ListGroupTest, CheckBoxesToggleOnTheIconAndWithSpace)
     ASSERT_TRUE(guitest::waitFor([&] { return toggled == 2; }));
     EXPECT_TRUE(list->IsChecked(3));
 
+    list->SetChecked(1, true);
+    EXPECT_FALSE(list->IsChecked(1)) << "header rows have no check box";
     list->SetChecked(2, false);
     EXPECT_FALSE(list->IsChecked(2));
     EXPECT_EQ(toggled, 2) << "setting a check sends no event";
