@@ -230,10 +230,13 @@ void wxTreeListHeaderWindow::FollowScroll()
 {
     if (!m_header)
         return;
+    // The scrollbar's position is set before the view moves, while the view start still
+    // names the old position: read the scrollbar.
     int sx = 0;
     if (m_owner) {
-        int sy = 0;
-        m_owner->CalcUnscrolledPosition(0, 0, &sx, &sy);
+        int xUnit = 0, yUnit = 0;
+        m_owner->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+        sx = m_owner->GetScrollPos(wxHORIZONTAL) * xUnit;
     }
     const int ownerWidth = m_owner ? m_owner->GetClientSize().GetWidth() : GetClientSize().GetWidth();
     const wxRect want(-sx, 0, std::max(ownerWidth, GetClientSize().GetWidth()) + sx + 1, GetClientSize().GetHeight());

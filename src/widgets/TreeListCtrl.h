@@ -91,6 +91,8 @@ public:
 
 protected:
     wxSize DoGetBestSize() const override { return wxSize(200, 200); }
+    // Without a border style given, the header and the tree area fill the control.
+    wxBorder GetDefaultBorder() const override { return wxBORDER_NONE; }
 
 private:
     void OnSize(wxSizeEvent& event);

@@ -274,6 +274,10 @@ public:
     // prepared for unscrolled drawing.
     void PaintTo(wxDC& dc, const wxRect& update);
 
+    // The text as drawn in a cell of width `width` when it starts `offset` pixels into the
+    // cell: unchanged when it fits, else cut and ended with "...".
+    wxString ShortenText(wxDC& dc, const wxString& text, int offset, int width) const;
+
     // Metrics the painting derives from the image lists and style.
     int GetButtonWidth() const { return m_btnWidth; }
     int GetImageWidth() const { return m_imgWidth; }
@@ -318,7 +322,6 @@ private:
 
     void PaintLevel(wxTreeListItem* item, wxDC& dc, int level, int& y, int x_colstart, const wxRect& update);
     void PaintItem(wxTreeListItem* item, wxDC& dc);
-    wxString ShortenText(wxDC& dc, const wxString& text, int offset, int width) const;
 
     void DeleteChildrenOf(wxTreeListItem* item);
     void DeleteOne(wxTreeListItem* item);

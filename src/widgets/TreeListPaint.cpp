@@ -35,6 +35,8 @@ void wxTreeListMainWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     PrepareDC(dc);
+    if (m_header)
+        m_header->FollowScroll();
     wxRect update = GetUpdateRegion().GetBox();
     CalcUnscrolledPosition(update.x, update.y, &update.x, &update.y);
     PaintTo(dc, update);
