@@ -102,8 +102,13 @@ void wxTreeListMainWindow::SelectItem(const wxTreeItemId& id, const wxTreeItemId
     if (!item)
         return;
     const bool multiple = HasTreeFlag(wxTR_MULTIPLE);
-    if (!multiple)
+    wxTreeListItem* last = itemOf(lastId);
+    if (!multiple) {
         unselectOthers = true;
+        // A shift-click still names an anchor; a range would leave two items selected in a
+        // control that holds one.
+        last = nullptr;
+    }
     if (!SendTreeEvent(wxEVT_COMMAND_TREE_SEL_CHANGING, item, m_current))
         return;
 
@@ -118,7 +123,6 @@ void wxTreeListMainWindow::SelectItem(const wxTreeItemId& id, const wxTreeItemId
         }
     }
 
-    wxTreeListItem* last = itemOf(lastId);
     if (last && last != item) {
         if (!unselectOthers)
             UnselectAllChildren(m_root);
