@@ -83,6 +83,7 @@ void wxTreeListMainWindow::EditLabel(const wxTreeItemId& id, int column)
     const int total = m_header->GetWidth();
     int x, w;
     long alignStyle = 0;
+    EnsureWidth(item);
     if (column == m_mainColumn) {
         x = item->GetTextX() - 2;
         w = std::min(item->GetWidth(), total - x);

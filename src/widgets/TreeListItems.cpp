@@ -53,7 +53,7 @@ void wxTreeListItem::SetText(int column, const wxString& text, int columnCount)
     while (m_texts.GetCount() < static_cast<size_t>(columnCount))
         m_texts.Add(wxString());
     m_texts[column] = text;
-    m_sizeValid = false;
+    SetSizeValid(false);
 }
 
 int wxTreeListItem::GetCurrentImage() const
@@ -124,7 +124,7 @@ void wxTreeListItem::SetAttributes(wxTreeItemAttr* attr, bool own)
         delete m_attr;
     m_attr = attr;
     setFlag(OwnsAttributes, attr && own);
-    m_sizeValid = false;
+    SetSizeValid(false);
 }
 
 void wxTreeListItem::SetHeight(int h)
@@ -646,6 +646,7 @@ bool wxTreeListMainWindow::SetFont(const wxFont& font)
     wxScrolledCanvas::SetFont(font);
     m_normalFont = font;
     m_boldFont = font.Bold();
+    m_normalTextHeight = m_boldTextHeight = -1;
     InvalidateSizes(m_root);
     CalculateLineHeight();
     m_dirty = true;
@@ -776,16 +777,54 @@ int wxTreeListMainWindow::GetRowHeight(const wxTreeListItem* item) const
     return HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT) ? item->GetHeight() : m_lineHeight;
 }
 
-void wxTreeListMainWindow::CalculateSize(wxTreeListItem* item)
+const wxFont& wxTreeListMainWindow::ItemFont(const wxTreeListItem* item) const
 {
-    const wxFont* font = &m_normalFont;
     if (item->GetAttributes() && item->GetAttributes()->HasFont())
-        font = &item->GetAttributes()->GetFont();
-    else if (item->IsBold())
-        font = &m_boldFont;
+        return item->GetAttributes()->GetFont();
+    return item->IsBold() ? m_boldFont : m_normalFont;
+}
+
+int wxTreeListMainWindow::FontTextHeight(const wxFont& font)
+{
+    int* cached = &font == &m_normalFont ? &m_normalTextHeight : &font == &m_boldFont ? &m_boldTextHeight : nullptr;
+    if (cached && *cached >= 0)
+        return *cached;
+    wxCoord w = 0, h = 0;
+    GetTextExtent("H", &w, &h, nullptr, nullptr, &font);
+    if (cached)
+        *cached = h;
+    return h;
+}
+
+void wxTreeListMainWindow::CalculateHeight(wxTreeListItem* item)
+{
+    int h = std::max<int>(m_imgHeight, FontTextHeight(ItemFont(item)));
+    h = h >= 30 ? h + h / 10 : h + 2;
+    item->SetHeight(h);
+    if (m_lineHeight < h)
+        m_lineHeight = h;
+    item->SetSizeValid(true);
+}
+
+void wxTreeListMainWindow::EnsureWidth(wxTreeListItem* item)
+{
+    if (item->IsWidthValid())
+        return;
+    const wxFont& font = ItemFont(item);
     wxCoord tw = 0, th = 0;
     const wxString text = GetItemText(wxTreeItemId(item), m_mainColumn);
-    GetTextExtent(text.empty() ? wxString("H") : text, &tw, &th, nullptr, nullptr, font);
+    if (!text.empty())
+        GetTextExtent(text, &tw, &th, nullptr, nullptr, &font);
+    item->SetWidth(m_imgWidth + tw + 2);
+    item->SetWidthValid(true);
+}
+
+void wxTreeListMainWindow::CalculateSize(wxTreeListItem* item)
+{
+    const wxFont& font = ItemFont(item);
+    wxCoord tw = 0, th = 0;
+    const wxString text = GetItemText(wxTreeItemId(item), m_mainColumn);
+    GetTextExtent(text.empty() ? wxString("H") : text, &tw, &th, nullptr, nullptr, &font);
     if (text.empty())
         tw = 0;
     int h = std::max<int>(m_imgHeight, th);
@@ -795,6 +834,7 @@ void wxTreeListMainWindow::CalculateSize(wxTreeListItem* item)
         m_lineHeight = h;
     item->SetWidth(m_imgWidth + tw + 2);
     item->SetSizeValid(true);
+    item->SetWidthValid(true);
 }
 
 int wxTreeListMainWindow::MainColumnStart() const
@@ -817,8 +857,14 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, int level, int& 
             CalculateLevel(child, level + 1, y, columnStart);
         return;
     }
-    if (!item->IsSizeValid())
-        CalculateSize(item);
+    if (!item->IsSizeValid()) {
+        // With one height for all rows only the font's line height matters here; a text
+        // is measured once its row is hit, edited or painted.
+        if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
+            CalculateSize(item);
+        else
+            CalculateHeight(item);
+    }
     item->SetX(ItemX(level, columnStart));
     item->SetY(y);
     item->SetTextX(ComputeTextX(item, nullptr));
@@ -995,6 +1041,7 @@ int wxTreeListMainWindow::ComputeTextX(wxTreeListItem* item, wxDC* dc) const
     const int imageSpace = hasImage ? m_imgWidth + 2 : 0;
     const int alignment = m_header ? m_header->GetColumn(m_mainColumn).GetAlignment() : wxALIGN_LEFT;
     if (alignment == wxALIGN_RIGHT || alignment == wxALIGN_CENTER) {
+        const_cast<wxTreeListMainWindow*>(this)->EnsureWidth(item);
         const int cw = m_header->GetColumnWidth(m_mainColumn);
         const int tw = std::max(0, item->GetWidth() - m_imgWidth - 2);
         const int slack = std::max(cw - imageSpace - tw - 2, 0);

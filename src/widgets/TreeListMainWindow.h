@@ -73,7 +73,7 @@ public:
     bool IsSelected() const { return m_flags & Selected; }
     void SetSelected(bool on) { setFlag(Selected, on); }
     bool IsBold() const { return m_flags & Bold; }
-    void SetBold(bool on) { setFlag(Bold, on); m_sizeValid = false; }
+    void SetBold(bool on) { setFlag(Bold, on); SetSizeValid(false); }
 
     // Raw stored text, without the virtual-texts indirection.
     wxString GetStoredText(int column) const;
@@ -82,7 +82,7 @@ public:
     void AddEmptyText() { m_texts.Add(wxString()); }
 
     int GetImage(int which = wxTreeItemIcon_Normal) const { return m_images[which]; }
-    void SetImage(int image, int which) { m_images[which] = static_cast<short>(image); m_sizeValid = false; }
+    void SetImage(int image, int which) { m_images[which] = static_cast<short>(image); SetSizeValid(false); }
     // Image of the item for its state (expanded, selected); -1 falls back to the normal one.
     int GetCurrentImage() const;
     int GetColumnImage(int column) const;
@@ -111,8 +111,12 @@ public:
     int GetHeight() const { return m_height; }
     void SetHeight(int h);
     void SetWidth(int w);
+    // The row height and the width are measured apart: layout needs every shown row's
+    // height, the width only matters for rows that are hit, edited or painted.
     bool IsSizeValid() const { return m_sizeValid; }
-    void SetSizeValid(bool valid) { m_sizeValid = valid; }
+    void SetSizeValid(bool valid) { m_sizeValid = valid; if (!valid) m_widthValid = false; }
+    bool IsWidthValid() const { return m_widthValid; }
+    void SetWidthValid(bool valid) { m_widthValid = valid; }
 
     // Number of levels below the root (0 for the root).
     int GetLevel() const;
@@ -139,6 +143,7 @@ private:
     wxWindow* m_window = nullptr;
     unsigned m_flags = Collapsed;
     bool m_sizeValid = false;  // the size depends only on text, images and font
+    bool m_widthValid = false;
 };
 
 class wxTreeListMainWindow;
@@ -257,6 +262,8 @@ public:
     int GetMainColumn() const { return m_mainColumn; }
     void SetMainColumn(int column);
     int GetRowHeight(const wxTreeListItem* item) const;
+    // Measures the item's width when a change left it unknown.
+    void EnsureWidth(wxTreeListItem* item);
     const wxFont& GetNormalFont() const { return m_normalFont; }
     const wxFont& GetBoldFont() const { return m_boldFont; }
 
@@ -313,6 +320,10 @@ private:
 
     void CalculateLineHeight();
     void CalculateSize(wxTreeListItem* item);
+    // Height from the font's line height (cached per font), width left for EnsureWidth.
+    void CalculateHeight(wxTreeListItem* item);
+    const wxFont& ItemFont(const wxTreeListItem* item) const;
+    int FontTextHeight(const wxFont& font);
     void CalculateLevel(wxTreeListItem* item, int level, int& y, int x_colstart);
     void InvalidateSizes(wxTreeListItem* item);
     void UpdateMetrics();
@@ -358,6 +369,8 @@ private:
     int m_imgWidth = 0, m_imgWidth2 = 0, m_imgHeight = 0, m_imgHeight2 = 0;
     wxFont m_normalFont;
     wxFont m_boldFont;
+    int m_normalTextHeight = -1;  // -1: not measured for the current font
+    int m_boldTextHeight = -1;
     wxBrush m_hilightBrush;
     wxBrush m_hilightUnfocusedBrush;
     wxPen m_dottedPen;

@@ -71,8 +71,12 @@ void wxTreeListMainWindow::PaintLevel(wxTreeListItem* item, wxDC& dc, int level,
         }
         return;
     }
-    if (!item->IsSizeValid())
-        CalculateSize(item);
+    if (!item->IsSizeValid()) {
+        if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
+            CalculateSize(item);
+        else
+            CalculateHeight(item);
+    }
     const int x = ItemX(level, columnStart);
     const int h = GetRowHeight(item);
     item->SetX(x);
@@ -84,6 +88,7 @@ void wxTreeListMainWindow::PaintLevel(wxTreeListItem* item, wxDC& dc, int level,
     const int mainWidth = m_header->GetColumnWidth(m_mainColumn);
     const wxRect mainClip(columnStart, top, mainWidth, h);
     if (bandMeets(top, h, update)) {
+        EnsureWidth(item);
         const int total = m_header->GetWidth();
         if (HasTreeFlag(wxTR_ROW_LINES)) {
             const bool whiteBackground = GetBackgroundColour() == *wxWHITE;

@@ -373,6 +373,7 @@ wxTreeListItem* wxTreeListMainWindow::HitTestItem(wxTreeListItem* item, const wx
             if (point.y > y + h) {
                 // below this row: the point may be in its subtree or after it
             } else if (point.y >= y) {
+                EnsureWidth(i);
                 const int yMid = y + h / 2;
                 flags |= point.y < yMid ? wxTREE_HITTEST_ONITEMUPPERPART : wxTREE_HITTEST_ONITEMLOWERPART;
                 const int x = point.x;
