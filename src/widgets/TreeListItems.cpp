@@ -170,6 +170,7 @@ wxBEGIN_EVENT_TABLE(wxTreeListMainWindow, wxScrolledCanvas)
     EVT_SET_FOCUS(wxTreeListMainWindow::OnSetFocus)
     EVT_KILL_FOCUS(wxTreeListMainWindow::OnKillFocus)
     EVT_IDLE(wxTreeListMainWindow::OnIdle)
+    EVT_MOUSE_CAPTURE_LOST(wxTreeListMainWindow::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 wxTreeListMainWindow::wxTreeListMainWindow(wxTreeListCtrl* parent, wxWindowID id, const wxPoint& pos,
@@ -203,6 +204,9 @@ wxTreeListMainWindow::~wxTreeListMainWindow()
     m_dragTimer.Stop();
     m_findTimer.Stop();
     m_renameTimer.Stop();
+    // A window must not go away holding the mouse.
+    if (HasCapture())
+        ReleaseMouse();
     CancelEdit();
     DeleteRoot();
     if (m_ownsImageList)

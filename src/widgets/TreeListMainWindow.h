@@ -317,6 +317,7 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnSetFocus(wxFocusEvent& event);
     void OnKillFocus(wxFocusEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     void CalculateLineHeight();
     void CalculateSize(wxTreeListItem* item);

@@ -600,6 +600,19 @@ void wxTreeListMainWindow::OnMouse(wxMouseEvent& event)
     event.Skip();
 }
 
+void wxTreeListMainWindow::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // Another window took the mouse in the middle of a drag: the drag ends where it is,
+    // over no item, so that every begin-drag still has its end.
+    if (!m_dragging)
+        return;
+    m_dragCount = 0;
+    m_dragging = false;
+    RefreshSelected();
+    wxTreeEvent end = MakeTreeEvent(wxEVT_COMMAND_TREE_END_DRAG, nullptr);
+    DispatchTreeEvent(end);
+}
+
 // ---------------------------------------------------------------------------------------
 // focus
 

@@ -89,6 +89,7 @@ int EventLog::count(const std::string& name) const
 void TreeListTest::SetUp()
 {
     ASSERT_TRUE(ensureWxApp()) << "no X display: run under xvfb-run";
+    wxSetAssertHandler(assertToFailure);
     frame = new wxFrame(nullptr, wxID_ANY, "tree-list", wxPoint(0, 0), wxSize(420, 320));
     make(wxTR_HAS_BUTTONS | wxTR_FULL_ROW_HIGHLIGHT);
     frame->Show();

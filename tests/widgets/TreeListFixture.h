@@ -30,6 +30,15 @@ inline bool ensureWxApp()
     return wxTheApp->CallOnInit();
 }
 
+// A failed wx assertion becomes a test failure instead of a modal dialog that would wait
+// for a person.
+inline void assertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
+                            const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion " << cond.utf8_str() << " in " << func.utf8_str() << ": "
+                                          << msg.utf8_str();
+}
+
 // Runs pending events and idle handling (layout, deferred deletions) a few times.
 inline void settle(int rounds = 3)
 {

@@ -263,3 +263,19 @@ TEST_F(TreeListTest, CheckBoxCellFlipsOnASecondClick)
     EXPECT_TRUE(main->IsCellChecked(a, 2));
     EXPECT_FALSE(main->RenameTimer().IsRunning());
 }
+
+TEST_F(TreeListTest, ControlDestroyedInTheMiddleOfADragLetsTheMouseGo)
+{
+    populate();
+    mouse(wxEVT_LEFT_DOWN, labelPoint(a));
+    for (int i = 0; i < 2; ++i)
+        mouse(wxEVT_MOTION, labelPoint(a), false, false, true);
+    main->DragTimer().Stop();
+    mouse(wxEVT_MOTION, labelPoint(b), false, false, true);
+    ASSERT_TRUE(main->IsDragging());
+    ASSERT_TRUE(main->HasCapture());
+    tree->Destroy();
+    tree = nullptr;
+    settle();
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+}
