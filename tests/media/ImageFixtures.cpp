@@ -25,6 +25,20 @@ Rgba16 pixel16At(FIBITMAP* dib, unsigned x, unsigned y)
     return Rgba16{p->red, p->green, p->blue, p->alpha};
 }
 
+FIBITMAP* into24(FIBITMAP* dib)
+{
+    FIBITMAP* out = FreeImage_ConvertTo24Bits(dib);
+    FreeImage_Unload(dib);
+    return out;
+}
+
+FIBITMAP* intoGrey(FIBITMAP* dib)
+{
+    FIBITMAP* out = FreeImage_ConvertToGreyscale(dib);
+    FreeImage_Unload(dib);
+    return out;
+}
+
 bool saveAndUnload(FIBITMAP* dib, FREE_IMAGE_FORMAT fif, const std::filesystem::path& file, int flags)
 {
     const bool ok = dib && FreeImage_Save(fif, dib, file.string().c_str(), flags);

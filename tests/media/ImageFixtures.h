@@ -46,6 +46,10 @@ struct Rgba16 {
 };
 Rgba16 pixel16At(FIBITMAP* dib, unsigned x, unsigned y);
 
+// Conversions that consume their argument.
+FIBITMAP* into24(FIBITMAP* dib);
+FIBITMAP* intoGrey(FIBITMAP* dib);
+
 // Saves and unloads; false when FreeImage cannot write it.
 bool saveAndUnload(FIBITMAP* dib, FREE_IMAGE_FORMAT fif, const std::filesystem::path& file, int flags = 0);
 
