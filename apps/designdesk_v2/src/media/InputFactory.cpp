@@ -1,4 +1,5 @@
 #include "media/ImageInput.h"
+#include "media/LogoInput.h"
 #include "media/MediaCatalog.h"
 #include "media/MediaInput.h"
 
@@ -12,6 +13,10 @@ MediaInput* createInput(const MediaFileList& files, int kind, bool native)
         return new ImageInput(files);
     case MediaCatalog::ClockHands:
         return new ClockHandInput(files);
+    case MediaCatalog::VlgLogo:
+        return new LogoInput(files);
+    case MediaCatalog::VlgClockHand:
+        return new ClockHandLogoInput(files);
     default:
         // Clip and sound kinds are decoded by inputs outside this module.
         return nullptr;
