@@ -177,8 +177,9 @@ TEST(ImageInput, DecodesFormatsThatOnlyOtherToolsWrite)
     // One process writes every format: ImageMagick takes a while to start.
     const std::string d = dir.path().string() + "/";
     const std::string command = "convert '" + d + "source.png' -write '" + d + "other.pcx' -write '" + d +
-                                "other.ras' -write '" + d + "other.sgi' -write '" + d + "other.psd' '" + d + "other.dds' && convert '" + d +
-                                "mono.png' '" + d + "other.pbm'";
+                                "other.ras' -write '" + d + "other.sgi' -write '" + d + "other.psd' -write '" + d + "other.mng' -write '" + d +
+                                "other.pict' '" + d + "other.dds' && convert '" + d + "mono.png' -write '" + d +
+                                "other.xbm' '" + d + "other.pbm'";
     ASSERT_EQ(std::system(command.c_str()), 0);
 
     struct Case {
@@ -187,7 +188,8 @@ TEST(ImageInput, DecodesFormatsThatOnlyOtherToolsWrite)
         int tolerance;
     };
     // DDS stores 5-6-5 colour blocks.
-    const Case cases[] = {{"pcx", source, 0}, {"ras", source, 0}, {"sgi", source, 0}, {"psd", source, 0}, {"dds", source, 8}, {"pbm", mono, 0}};
+    const Case cases[] = {{"pcx", source, 0}, {"ras", source, 0}, {"sgi", source, 0}, {"psd", source, 0}, {"mng", source, 0},
+                          {"pict", source, 0}, {"dds", source, 8}, {"pbm", mono, 0}, {"xbm", mono, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);
         auto input = inputOf({fileOf(dir / (std::string("other.") + c.ext))});

@@ -231,3 +231,55 @@ TEST(ClockHandLogoInput, DeliversTheChosenHandAndRefusesNoneChosen)
     EXPECT_EQ(bottom.r + bottom.g + bottom.b, 3 * 255);
     EXPECT_EQ(pixelAt(dib, 2, 0).a, 0);
 }
+
+// The cache and the rescale settings work the same through every input the factory
+// makes: requests are clamped, the limit holds, and a rescale drops what was cached and
+// delivers the new size.
+TEST(InputFactory, EveryKindHonoursTheCacheAndRescaleSettings)
+{
+    testsupport::TempDir dir;
+    media::MediaFileList pictures;
+    for (int i = 0; i < 3; ++i) {
+        const auto file = dir / ("p" + std::to_string(i) + ".png");
+        ASSERT_TRUE(saveAndUnload(makeQuadrants(8), FIF_PNG, file));
+        pictures.push_back(fileOf(file));
+    }
+    const media::MediaFileList logo{fileOf(dir.write("anim.vlg", rgbLogo(3)))};
+    const media::MediaFileList clock{fileOf(dir.write("clock.vlg", clockLogo()))};
+    struct Case {
+        int kind;
+        const media::MediaFileList& files;
+        int frames;
+    };
+    const Case cases[] = {
+        {media::MediaCatalog::StillImage, pictures, 3},  {media::MediaCatalog::ImageSequence, pictures, 3},
+        {media::MediaCatalog::VlgLogo, logo, 3},         {media::MediaCatalog::ClockHands, pictures, 3},
+        {media::MediaCatalog::VlgClockHand, clock, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<media::MediaInput> input(media::createInput(c.files, c.kind));
+        ASSERT_NE(input, nullptr);
+        ASSERT_TRUE(input->isOpen()) << input->getError();
+        if (c.kind == media::MediaCatalog::VlgClockHand)
+            static_cast<media::ClockHandLogoInput*>(input.get())->setHandIndex(0);
+        EXPECT_EQ(input->getFrameCount(), c.frames);
+
+        input->setCacheLimit(2);
+        MediaFrame frame;
+        ASSERT_TRUE(input->getFrame(-5, frame)) << input->getError();
+        EXPECT_EQ(frame.frameNumber, 0);
+        ASSERT_TRUE(input->getFrame(100, frame)) << input->getError();
+        EXPECT_EQ(frame.frameNumber, c.frames - 1);
+        for (int i = 0; i < c.frames; ++i)
+            ASSERT_TRUE(input->getFrame(i, frame));
+        EXPECT_LE(input->cachedCount(), 2u);
+
+        input->setRescale(5, 3, FILTER_BILINEAR);
+        EXPECT_EQ(input->cachedCount(), 0u);
+        ASSERT_TRUE(input->getFrame(c.frames - 1, frame)) << input->getError();
+        EXPECT_EQ(frame.image->getFrameNumber(), c.frames - 1);
+        EXPECT_EQ(FreeImage_GetWidth(frame.image->getBitmap()), 5u);
+        EXPECT_EQ(FreeImage_GetHeight(frame.image->getBitmap()), 3u);
+    }
+}
