@@ -249,9 +249,21 @@ TEST(ImageInput, CorruptFilesGiveAClearErrorAndNoFrame)
     const auto good = dir / "good.png";
     ASSERT_TRUE(saveAndUnload(makeQuadrants(64), FIF_PNG, good));
     const std::string png = testsupport::TempDir::read(good);
+    auto noise = [] {
+        return into24(makePicture(64, 64, [](unsigned x, unsigned y) {
+            return Rgba{int((x * 7 + y * 13) & 255), int((x * y) & 255), int((x ^ y) * 4 & 255), 255};
+        }));
+    };
     const auto goodJpeg = dir / "good.jpg";
-    ASSERT_TRUE(saveAndUnload(into24(makeQuadrants(64)), FIF_JPEG, goodJpeg));
+    ASSERT_TRUE(saveAndUnload(noise(), FIF_JPEG, goodJpeg));
     const std::string jpeg = testsupport::TempDir::read(goodJpeg);
+    // Files whose decoders fill in what is missing and would report success.
+    auto cut = [&](FREE_IMAGE_FORMAT fif, const char* name) {
+        const auto whole = dir / (std::string("whole_") + name);
+        saveAndUnload(noise(), fif, whole);
+        const std::string bytes = testsupport::TempDir::read(whole);
+        return bytes.substr(0, bytes.size() * 3 / 4);
+    };
 
     struct Case {
         const char* name;
@@ -265,6 +277,10 @@ TEST(ImageInput, CorruptFilesGiveAClearErrorAndNoFrame)
         {"cut.png", png.substr(0, png.size() / 2), "cannot read PNG image"},
         {"header.png", png.substr(0, 40), "cannot read PNG image"},
         {"cut.jpg", jpeg.substr(0, 30), "cannot read JPEG image"},
+        {"short.jpg", jpeg.substr(0, jpeg.size() / 2), "cut short"},
+        {"short.bmp", cut(FIF_BMP, "a.bmp"), "cut short"},
+        {"short.tga", cut(FIF_TARGA, "a.tga"), "cut short"},
+        {"short.ppm", cut(FIF_PPMRAW, "a.ppm"), "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,6 +31,66 @@ void installMessageHandler()
     std::call_once(once, [] { FreeImage_SetOutputMessage(freeImageMessage); });
 }
 
+// FreeImage reads through this so that a decoder asking for bytes past the end of the
+// file is noticed: several decoders fill what is missing and report success.
+struct ReadState {
+    std::FILE* file;
+    bool shortRead = false;
+};
+
+unsigned DLL_CALLCONV readProc(void* buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    auto* state = static_cast<ReadState*>(handle);
+    const std::size_t n = std::fread(buffer, size, count, state->file);
+    if (n < count)
+        state->shortRead = true;
+    return static_cast<unsigned>(n);
+}
+
+unsigned DLL_CALLCONV writeProc(void*, unsigned, unsigned, fi_handle)
+{
+    return 0;
+}
+
+int DLL_CALLCONV seekProc(fi_handle handle, long offset, int origin)
+{
+    return std::fseek(static_cast<ReadState*>(handle)->file, offset, origin);
+}
+
+long DLL_CALLCONV tellProc(fi_handle handle)
+{
+    return std::ftell(static_cast<ReadState*>(handle)->file);
+}
+
+// Formats whose decoders read exactly the bytes the picture needs, so that a read past
+// the end means the file was cut short. (Others read ahead in blocks and meet the end of
+// every file.)
+bool readsExactly(FREE_IMAGE_FORMAT fif)
+{
+    switch (fif) {
+    case FIF_BMP:
+    case FIF_ICO:
+    case FIF_TARGA:
+    case FIF_PBM:
+    case FIF_PGM:
+    case FIF_PPM:
+    case FIF_PBMRAW:
+    case FIF_PGMRAW:
+    case FIF_PPMRAW:
+    case FIF_PSD:
+    case FIF_EXR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// libjpeg pads a cut file with grey and only warns.
+bool warnsOfCutData(FREE_IMAGE_FORMAT fif, const std::string& message)
+{
+    return (fif == FIF_JPEG || fif == FIF_JNG) && message.find("Premature end") != std::string::npos;
+}
+
 void setError(std::string* error, const std::string& message)
 {
     rLog(utilLog, "%s", message.c_str());
@@ -91,22 +151,33 @@ FIBITMAP* loadImage(const ax::String& fileName, std::string* error)
 {
     installMessageHandler();
     const std::string name = ax::toUtf8(fileName);
-    std::FILE* probe = std::fopen(name.c_str(), "rb");
-    if (!probe) {
+    ReadState state{std::fopen(name.c_str(), "rb")};
+    if (!state.file) {
         setError(error, "cannot open image '" + name + "'");
         return nullptr;
     }
-    std::fclose(probe);
+    FreeImageIO io{readProc, writeProc, seekProc, tellProc};
 
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(name.c_str(), 0);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &state, 0);
     if (fif == FIF_UNKNOWN)
         fif = FreeImage_GetFIFFromFilename(name.c_str());
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
+        std::fclose(state.file);
         setError(error, "unknown image format in '" + name + "'");
         return nullptr;
     }
     t_freeImageMessage.clear();
-    FIBITMAP* dib = FreeImage_Load(fif, name.c_str(), 0);
+    std::rewind(state.file);
+    state.shortRead = false;
+    FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, &state, 0);
+    std::fclose(state.file);
+    if (dib && ((state.shortRead && readsExactly(fif)) || warnsOfCutData(fif, t_freeImageMessage))) {
+        FreeImage_Unload(dib);
+        std::string message = "cannot read ";
+        message += FreeImage_GetFormatFromFIF(fif);
+        setError(error, message + " image '" + name + "': the file is cut short");
+        return nullptr;
+    }
     if (!dib) {
         std::string message = "cannot read ";
         message += FreeImage_GetFormatFromFIF(fif);
