@@ -326,6 +326,11 @@ TEST(ImageInput, ReadsTheSameFrameUntilSeekedAndRescalesWhenAsked)
     EXPECT_EQ(pixelAt(dib, 0, 0).r, kQuadrants[0].r);
     EXPECT_EQ(pixelAt(dib, 3, 1).b, kQuadrants[3].b);
     FreeImage_Unload(dib);
+
+    // A rescale to no size cannot be done: the frame comes at its own size.
+    input.setRescale(0, 0, FILTER_BILINEAR);
+    ASSERT_TRUE(input.getFrame(0, frame));
+    EXPECT_EQ(FreeImage_GetWidth(frame.image->getBitmap()), 16u);
 }
 
 TEST(CreateDib, KeyImageBecomesTheAlpha)

@@ -39,12 +39,7 @@ FIBITMAP* ImageInput::loadAtPosition()
         setError("frame " + std::to_string(m_position) + ": " + error);
         return nullptr;
     }
-    if (!applyRescale(bitmap)) {
-        FreeImage_Unload(bitmap);
-        setError("frame " + std::to_string(m_position) + ": cannot rescale to " + std::to_string(m_rescaleWidth) + "x" +
-                 std::to_string(m_rescaleHeight));
-        return nullptr;
-    }
+    applyRescale(bitmap);
     return bitmap;
 }
 

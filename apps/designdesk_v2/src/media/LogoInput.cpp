@@ -70,11 +70,7 @@ MediaImage* LogoInput::readFrame()
         setError("logo frame " + std::to_string(m_position) + ": " + m_vlg.error());
         return nullptr;
     }
-    if (!applyRescale(bitmap)) {
-        FreeImage_Unload(bitmap);
-        setError("logo frame " + std::to_string(m_position) + ": cannot rescale");
-        return nullptr;
-    }
+    applyRescale(bitmap);
     auto* image = new MediaImage;
     image->setBitmap(bitmap);
     image->setFrameNumber(m_position);
@@ -112,11 +108,7 @@ MediaImage* ClockHandLogoInput::readFrame()
         setError("clock hand: " + m_vlg.error());
         return nullptr;
     }
-    if (!applyRescale(bitmap)) {
-        FreeImage_Unload(bitmap);
-        setError("clock hand: cannot rescale");
-        return nullptr;
-    }
+    applyRescale(bitmap);
     m_width = static_cast<std::int32_t>(FreeImage_GetWidth(bitmap));
     m_height = static_cast<std::int32_t>(FreeImage_GetHeight(bitmap));
     auto* image = new MediaImage;

@@ -65,14 +65,11 @@ bool MediaInput::rescale(FIBITMAP*& bitmap, std::int32_t width, std::int32_t hei
     return true;
 }
 
-bool MediaInput::applyRescale(FIBITMAP*& bitmap)
+void MediaInput::applyRescale(FIBITMAP*& bitmap)
 {
-    if (m_rescaleFilter == -1)
-        return true;
-    if (rescale(bitmap, m_rescaleWidth, m_rescaleHeight, m_rescaleFilter))
-        return true;
-    rLog(mediaLog, "rescale to %d,%d with filter %d failed", m_rescaleWidth, m_rescaleHeight, m_rescaleFilter);
-    return false;
+    if (m_rescaleFilter != -1 && !rescale(bitmap, m_rescaleWidth, m_rescaleHeight, m_rescaleFilter))
+        rLog(mediaLog, "rescale to %d,%d with filter %d failed; frame left at its size", m_rescaleWidth,
+             m_rescaleHeight, m_rescaleFilter);
 }
 
 void MediaInput::clear()

@@ -103,8 +103,9 @@ public:
 protected:
     // Derived inputs record why they are closed or why a read failed.
     void setError(const std::string& message);
-    // Applies the rescale settings to a frame just read; false when the rescale failed.
-    bool applyRescale(FIBITMAP*& bitmap);
+    // Applies the rescale settings to a frame just read. A frame that cannot be rescaled
+    // (a zero size, no memory) is delivered at its own size, as before any setting.
+    void applyRescale(FIBITMAP*& bitmap);
 
     bool m_open = false;
     std::int32_t m_cacheLimit = kDefaultCacheLimit;
