@@ -19,7 +19,11 @@ wxNotebookDialog::wxNotebookDialog(wxWindow* parent, wxWindowID id, const wxStri
     SetSizer(sizer);
 }
 
-wxNotebookDialog::~wxNotebookDialog() = default;
+wxNotebookDialog::~wxNotebookDialog()
+{
+    // The pages tell the map when they go; they must go while the map is still here.
+    DestroyChildren();
+}
 
 int wxNotebookDialog::AddButton(const wxString& label, int id)
 {
