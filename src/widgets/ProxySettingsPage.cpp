@@ -23,9 +23,17 @@ wxProxySettingsPage::wxProxySettingsPage(wxWindow* parent, wxWindowID id, const 
     m_host = new wxTextCtrl(this, ID_HOST, wxEmptyString);
     m_port = new wxSpinCtrl(this, ID_PORT, wxEmptyString, wxDefaultPosition, wxSize(60, -1), wxSP_ARROW_KEYS, 0,
                             65535, 80, wxS("wxSpinCtrl"));
+    // 60 pixels hold five digits and the arrows of a native spin control on some systems
+    // only; where the arrows are wider the control takes what five digits need.
+    const int portWidth = m_port->GetSizeFromTextSize(m_port->GetTextExtent(wxS("65535")).x).x;
+    if (portWidth > 60)
+        m_port->SetMinSize(wxSize(portWidth, -1));
     m_userName = new wxTextCtrl(this, ID_USERNAME, wxEmptyString);
     m_password = new wxTextCtrl(this, ID_PASSWORD, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
     m_exceptions = new wxTextCtrl(this, ID_EXCEPTIONS, wxEmptyString);
+    // Room for a host name or an account without scrolling.
+    for (wxTextCtrl* field : {m_host, m_userName, m_password})
+        field->SetMinSize(wxSize(200, -1));
 
     auto label = [this](const wxString& text) { return new wxStaticText(this, wxID_ANY, text); };
     const int rightCentred = wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL;
