@@ -43,6 +43,7 @@ KeyerSim::KeyerSim(const Options& options)
         argv.push_back("--drop-after");
         argv.push_back(std::to_string(options.dropAfter));
     }
+    argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     m_process.reset(new ChildProcess(argv));
     std::string line;
     while (m_process->readLine(line, startWait)) {

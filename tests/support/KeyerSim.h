@@ -23,6 +23,9 @@ public:
         bool refuseLogin = false;
         // Break off data transfers after this many bytes (negative: never).
         long long dropAfter = -1;
+        // Further options, such as the device job options of keyersim/jobs.py
+        // ("--device-type", "4").
+        std::vector<std::string> arguments;
     };
 
     KeyerSim();

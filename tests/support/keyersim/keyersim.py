@@ -377,5 +377,8 @@ def main():
         line.shutdown()
 
 
+import jobs  # noqa: E402  the device jobs' commands, listing formats and command-line upload
+
+
 if __name__ == "__main__":
     main()

@@ -1,0 +1,348 @@
+#include "keyer/comms/KeyerJobUpload.h"
+
+#include "keyer/comms/KeyerJobCatalog.h"
+#include "platform/CopyFile.h"
+#include "platform/FileFind.h"
+#include "platform/Win32.h"
+
+#include <rlog/RLogChannel.h>
+#include <rlog/rlog.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace ax {
+
+namespace {
+
+rlog::RLogChannel* uploadChannel = RLOG_CHANNEL("debug/upload");
+
+const wchar_t* const uploadingText = L"Uploading media...";
+
+// A name or folder that stays below the folder it is joined to: relative, no "..".
+bool staysInside(const String& part)
+{
+    if (part.empty())
+        return true;
+    if (part[0] == L'/' || part[0] == L'\\' || (part.size() > 1 && part[1] == L':'))
+        return false;
+    size_t start = 0;
+    while (start <= part.size()) {
+        size_t end = part.find_first_of(L"/\\", start);
+        if (end == String::npos)
+            end = part.size();
+        if (part.compare(start, end - start, L"..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    for (wchar_t c : part)
+        if (c < 0x20)
+            return false;
+    return true;
+}
+
+// The 64-bit length of a local file, or -1 when it cannot be opened for reading.
+long long localLength(const String& path)
+{
+    std::string native = platform::toNativePath(path);
+    FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return -1;
+    long long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        length = ::ftello(f);
+    std::fclose(f);
+    return length;
+}
+
+} // namespace
+
+KeyerJobUpload::KeyerJobUpload(int kind, const net::Ftp::LoginInfo& login, const String& localPath,
+                               const String& folder, const String& remoteName)
+    : KeyerJob(kind, L"Upload", login, TypeCode)
+    , m_remoteName(remoteName)
+    , m_folder(folder)
+    , m_localPath(localPath)
+{
+}
+
+KeyerJobUpload::KeyerJobUpload(int kind, const net::Ftp::LoginInfo& login, std::istream* stream, std::uint64_t size,
+                               const String& folder, const String& remoteName)
+    : KeyerJob(kind, L"Upload", login, TypeCode)
+    , m_remoteName(remoteName)
+    , m_folder(folder)
+    , m_stream(stream)
+    , m_streamSize(size)
+{
+}
+
+int KeyerJobUpload::process()
+{
+    if (m_deviceType == 9)
+        return shareCopy() ? 1 : 0;
+    net::FtpProxyObject* proxy = findConnection();
+    if (proxy && proxy->getKind() == net::FtpProxyObject::KindTelnet)
+        return telnetUpload() ? 1 : 0;
+    return ftpUpload() ? 1 : 0;
+}
+
+void KeyerJobUpload::onReply(const net::Ftp::Reply& reply)
+{
+    // A preliminary reply to STOR means the device has opened (and emptied) its file.
+    if (m_transferring && reply.isPreliminary())
+        m_transferStarted = true;
+}
+
+void KeyerJobUpload::onBytesSent(const char* buffer, int count)
+{
+    if (count > 0)
+        m_transferStarted = true;
+    KeyerJob::onBytesSent(buffer, count);
+}
+
+// ---------------------------------------------------------------------------------------
+// NAS share
+
+unsigned int KeyerJobUpload::copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
+                                          std::uint64_t, unsigned int, unsigned int, void* data)
+{
+    KeyerJobUpload* job = static_cast<KeyerJobUpload*>(data);
+    job->m_status.setTotal(static_cast<std::uint32_t>(totalSize));
+    std::uint64_t step = transferred - job->m_copied;
+    job->m_copied = transferred;
+    while (step > 0) {
+        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
+        job->KeyerJob::onBytesReceived(nullptr, piece);
+        step -= static_cast<std::uint64_t>(piece);
+    }
+    return platform::ProgressContinue;
+}
+
+bool KeyerJobUpload::shareCopy()
+{
+    m_status.setItemName(m_remoteName);
+    m_status.setStatusText(uploadingText);
+    notifyEvent(KeyerJobListener::StatusChanged);
+    m_status.setTotal(0);
+
+    String root = m_shareRoot;
+    for (wchar_t& c : root)
+        if (c == L'\\')
+            c = L'/';
+    // The share is mounted by the system; a network name here would bypass that mount.
+    if (root.empty() || root.compare(0, 2, L"//") == 0) {
+        m_error = DeviceError;
+        m_status.setStatusText(L"The share root must be the folder the share is mounted on: '" + m_shareRoot + L"'");
+        return false;
+    }
+    if (!staysInside(m_folder) || !staysInside(m_remoteName) || m_remoteName.empty() ||
+        m_remoteName.find_first_of(L"/\\") != String::npos) {
+        m_error = DeviceError;
+        m_status.setStatusText(L"Destination outside the share: '" + m_folder + L"' '" + m_remoteName + L"'");
+        return false;
+    }
+    String folder = m_folder;
+    for (wchar_t& c : folder)
+        if (c == L'\\')
+            c = L'/';
+    if (root.back() != L'/')
+        root += L'/';
+    String destination = root;
+    if (!folder.empty())
+        destination += folder + (folder.back() == L'/' ? L"" : L"/");
+    destination += m_remoteName;
+
+    // A folder reached through a link that leads out of the share is refused as well.
+    std::error_code ec;
+    auto realRoot = std::filesystem::weakly_canonical(platform::toNativePath(root), ec);
+    auto realTarget = std::filesystem::weakly_canonical(platform::toNativePath(destination), ec);
+    auto rel = realTarget.lexically_relative(realRoot);
+    if (ec || rel.empty() || *rel.begin() == "..") {
+        m_error = DeviceError;
+        m_status.setStatusText(L"Destination outside the share: '" + destination + L"'");
+        return false;
+    }
+
+    m_copied = 0;
+    int error = 0;
+    if (!platform::copyFileEx(m_localPath, destination, &KeyerJobUpload::copyProgress, this, nullptr, 0, &error)) {
+        rLog(uploadChannel, "share copy to '%s' failed: %d", toUtf8(destination).c_str(), error);
+        m_error = DeviceError;
+        m_status.setStatusText(String::format(L"Unable to Upload File (Error:%d)", error));
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Command line
+
+bool KeyerJobUpload::telnetUpload()
+{
+    m_status.setItemName(m_remoteName);
+    long long length = localLength(m_localPath);
+    if (length < 0) {
+        m_status.setTotal(0);
+        return setResult(LocalFileError, true);
+    }
+    m_status.setTotal(static_cast<std::uint64_t>(length));
+    m_status.setStatusText(uploadingText);
+    notifyEvent(KeyerJobListener::StatusChanged);
+    if (m_folder.empty())
+        return setResult(NoError, true);
+    if (!checkCommandText(m_remoteName, L"media name") || !checkCommandText(m_folder, L"folder") ||
+        !checkCommandText(m_channel, L"channel"))
+        return false;
+
+    net::FtpProxyObject* proxy = findConnection();
+    if (!proxy)
+        return setResult(NoConnection, true);
+    String command = String::format(L"upload %s %s %u", m_remoteName.c_str(), m_folder.c_str(),
+                                    static_cast<unsigned int>(length));
+    int r = proxy->sendSiteCommand(command, m_channel);
+    if (r == -1)
+        return setResult(NoConnection, true);
+    if (r == 1)
+        return setResult(UnexpectedReply, true);
+
+    std::ifstream in(platform::toNativePath(m_localPath), std::ios::binary);
+    char block[TelnetBlockSize];
+    bool answered = false;
+    net::Ftp::Reply reply;
+    while (in || in.gcount() > 0) {
+        if (isAborted())
+            break;
+        in.read(block, TelnetBlockSize);
+        std::streamsize n = in.gcount();
+        // Each byte travels as one character; the line client sends it unchanged.
+        String data;
+        data.reserve(static_cast<size_t>(n));
+        for (std::streamsize i = 0; i < n; ++i)
+            data += static_cast<wchar_t>(static_cast<unsigned char>(block[i]));
+        if (n == TelnetBlockSize) {
+            if (!proxy->isLoggedIn() || !proxy->telnet() || proxy->sendData(data) != 0)
+                break;
+            continue;
+        }
+        // The short (possibly empty) last block ends the upload; the device answers it.
+        answered = proxy->sendCommand(data, reply) == 0;
+        break;
+    }
+    in.close();
+    const String text = answered ? reply.getText() : lastReplyText();
+    if (answered && text.find(L"- SUCCESS") != String::npos)
+        return true;
+    size_t fail = answered ? text.find(L"- FAIL:") : String::npos;
+    if (fail != String::npos)
+        return setDeviceError(text.substr(fail + 7));
+    if (isAborted()) {
+        m_error = Aborted;
+        m_status.setStatusText(String());
+        return false;
+    }
+    return setResult(NoConnection, true);
+}
+
+// ---------------------------------------------------------------------------------------
+// FTP
+
+void KeyerJobUpload::deletePartial()
+{
+    if (!m_transferStarted)
+        return;
+    net::FtpProxyObject* proxy = findConnection();
+    if (proxy && proxy->deleteFile(m_remoteName) == 0)
+        m_remoteDeleted = true;
+}
+
+bool KeyerJobUpload::ftpUpload()
+{
+    m_status.setItemName(m_remoteName);
+    if (!m_localPath.empty()) {
+        long long length = localLength(m_localPath);
+        if (length < 0) {
+            m_status.setTotal(0);
+            return setResult(LocalFileError, true);
+        }
+        m_status.setTotal(static_cast<std::uint64_t>(length));
+    } else {
+        m_status.setTotal(m_streamSize);
+    }
+    m_status.setStatusText(uploadingText);
+    notifyEvent(KeyerJobListener::StatusChanged);
+    if (!checkCommandText(m_remoteName, L"media name") || !checkCommandText(m_folder, L"folder"))
+        return false;
+
+    int r = changeToRoot();
+    if (r == -1)
+        return setResult(NoConnection, true);
+    if (r == 1)
+        return setResult(UnexpectedReply, true);
+
+    net::FtpProxyObject* proxy = findConnection();
+    String folder = m_folder;
+    if (folder.empty()) {
+        std::vector<String> lines;
+        if (!proxy || !proxy->isLoggedIn() || !proxy->ftp() || proxy->ftp()->list(String(), lines) != 0)
+            return setResult(NoConnection, true);
+        if (m_deviceType != 6 && m_deviceType != 7 && !lines.empty())
+            lines.erase(lines.begin());
+        KeyerJobCatalog::FolderMap folders;
+        KeyerJobCatalog::parseFolderListing(lines, folders, m_deviceType);
+        for (const auto& f : folders) {
+            if (platform::wcsicmp(f.first.c_str(), L"[boot]") != 0) {
+                folder = f.first;
+                break;
+            }
+        }
+        if (folder.empty())
+            return setResult(NoError, true);
+        if (!checkCommandText(folder, L"folder"))
+            return false;
+    }
+
+    r = proxy && proxy->isLoggedIn() && proxy->ftp() ? proxy->ftp()->changeDirectory(folder) : -1;
+    if (r == -1)
+        return setResult(NoConnection, true);
+    if (r == 1)
+        return setResult(UnexpectedReply, true);
+    r = proxy->allocate(static_cast<unsigned int>(m_status.getTotal()));
+    if (r == -1)
+        return setResult(NoConnection, true);
+    if (r == 1)
+        return setResult(UnexpectedReply, true);
+
+    rLog(uploadChannel, "upload started = '%s'", toUtf8(m_localPath).c_str());
+    m_transferring = true;
+    m_transferStarted = false;
+    if (!m_localPath.empty())
+        r = proxy->upload(m_localPath, m_remoteName);
+    else if (m_stream)
+        r = proxy->uploadStream(*m_stream, static_cast<std::int64_t>(m_streamSize), m_remoteName);
+    else
+        r = -1;
+    m_transferring = false;
+    rLog(uploadChannel, "upload result = %d", r);
+
+    if (isAborted()) {
+        deletePartial();
+        m_error = Aborted;
+        m_status.setStatusText(String());
+        return false;
+    }
+    if (r == -1)
+        return setResult(NoConnection, true);
+    // A transfer broken off with the connection is no refusal: the device is gone.
+    if (r == 1 && (!proxy->ftp() || !proxy->ftp()->isConnected()))
+        return setResult(NoConnection, true);
+    if (r == 1) {
+        String text = lastReplyText();
+        deletePartial();
+        return setDeviceError(text);
+    }
+    return true;
+}
+
+} // namespace ax
