@@ -383,3 +383,42 @@ TEST(UserStore, RenamedEntityMovesInTheStoreAndInItsGroups)
 }
 
 } // namespace
+
+namespace {
+
+void writeScrambled(const Runtime& rt, const std::string& text)
+{
+    std::string scrambled = text;
+    ax::UserStoreCrypto::scramble(scrambled);
+    rt.dir().write("data/users.xml", scrambled);
+}
+
+TEST(UserStore, ExternalEntitiesOfTheUsersFileAreNotFetched)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    rt.dir().write("secret.txt", "intruder");
+    writeScrambled(rt, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE entities [<!ENTITY ext SYSTEM \""
+                           + (rt.dir() / "secret.txt").string()
+                           + "\">]>"
+                             "<entities><user><name>u&ext;</name><password>p</password></user></entities>");
+    ax::UserManager store;
+    store.init(rt.folder());
+    EXPECT_EQ(store.getUser(L"u").getName(), L"u");
+    EXPECT_THROW(store.getUser(L"uintruder"), ax::usermanager_error);
+}
+
+TEST(UserStore, EntityBombIsRefusedAsADamagedFile)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    writeScrambled(rt, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE entities [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                       "<entities><user><name>v</name><description>&d;</description></user></entities>");
+    ax::UserManager store;
+    EXPECT_EQ(errorOf(store, rt.folder()), "Unable to load user file");
+}
+
+} // namespace
