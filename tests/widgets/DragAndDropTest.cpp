@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/combo.h>
+#include <wx/htmllbox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
@@ -464,7 +465,9 @@ wxPoint findInRow(wxTreeCtrl* tree, const wxTreeItemId& item, int flag)
     wxRect r;
     if (!tree->GetBoundingRect(item, r))
         return wxPoint(-1, -1);
-    const int y = r.y + r.height / 2;
+    // The middle of the row's part that is inside the window (the top row may be cut).
+    const int top = std::max(r.y, 0);
+    const int y = (top + r.GetBottom()) / 2;
     for (int x = 0; x < tree->GetClientSize().x; ++x) {
         int flags = 0;
         wxTreeItemId hit = tree->HitTest(wxPoint(x, y), flags);
@@ -567,6 +570,92 @@ TEST(ComboDragEffect, RefusesEveryDropUnlessItAcceptsDrops)
     EXPECT_EQ(PlatformDrag::over(combo, wxPoint(5, 5)), wxDragNone);
     EXPECT_FALSE(PlatformDrag::drop(combo, wxPoint(5, 5), files));
     EXPECT_FALSE(effect->isTimerRunning());
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(TreeDragEffect, TopmostVisibleRowWithRowsAboveScrollsUpAndAMiddleRowStops)
+{
+    guitest::Frame frame;
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(240, 160),
+                                wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+    wxTreeItemId root = tree->AddRoot(wxS("root"));
+    std::vector<wxTreeItemId> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(tree->AppendItem(root, wxString::Format("item %d", i)));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::TreeDragEffect(true, true, false, {nullptr}, {}, false);
+    effect->setDelay(wx::DragTimer::TreeScroll, 20);
+    dnd.addWindow(tree, effect);
+    frame.show();
+    tree->ScrollTo(items[30]);
+    guitest::flush();
+    auto firstVisible = [&] { return tree->GetFirstVisibleItem(); };
+    const wxTreeItemId top = firstVisible();
+    ASSERT_TRUE(top.IsOk());
+    ASSERT_NE(top, items[0]);
+
+    const wxPoint onTop = findInRow(tree, top, wxTREE_HITTEST_ONITEMLABEL);
+    EXPECT_EQ(PlatformDrag::over(tree, onTop), wxDragCopy);
+    EXPECT_EQ(effect->scrollLines(), -1);
+    EXPECT_TRUE(guitest::waitFor([&] { return firstVisible() != top; })) << "one line up after the interval";
+
+    const wxTreeItemId middle = tree->GetNextVisible(tree->GetNextVisible(firstVisible()));
+    PlatformDrag::over(tree, findInRow(tree, middle, wxTREE_HITTEST_ONITEMLABEL));
+    EXPECT_EQ(effect->scrollLines(), 0);
+    EXPECT_FALSE(effect->isTimerRunning());
+    PlatformDrag::leave(tree);
+}
+
+TEST(ListDragEffect, LastRowNearTheBottomIsMadeVisibleWithoutScrollTimer)
+{
+    guitest::Frame frame;
+    auto* list = makeList(frame.panel(), wxS("row"), 3);
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::ListDragEffect(true, wx::ListDragEffect::Vertical, {nullptr});
+    dnd.addWindow(list, effect);
+    frame.show();
+    // Rows fill only the top of a tall list: put the bottom zone over the last row.
+    list->SetSize(200, 40 + 3 * 10);
+    guitest::flush();
+    wxRect last;
+    list->GetItemRect(2, last);
+    last.Offset(-wx::listRowWindow(list)->GetPosition());
+    PlatformDrag::over(list, wxPoint(20, last.y + last.height / 2));
+    EXPECT_FALSE(effect->isTimerRunning());
+    EXPECT_EQ(effect->scrollDirection(), wx::ListDragEffect::ScrollNone);
+}
+
+TEST(HtmlListBoxDragEffect, HoveredRowBecomesTheSelectionUnlessItKeepsIt)
+{
+    guitest::Frame frame;
+    auto* box = new wxSimpleHtmlListBox(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(200, 200));
+    for (const char* s : {"<b>PAL</b>", "NTSC", "1080i"})
+        box->Append(wxString::FromUTF8(s));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::HtmlListBoxDragEffect(false, 0, {nullptr});
+    dnd.addWindow(box, effect);
+    frame.show();
+    const int rowHeight = box->GetItemRect(0).height;
+    PlatformDrag::over(box, wxPoint(10, rowHeight + rowHeight / 2));
+    EXPECT_EQ(box->GetSelection(), 1);
+    PlatformDrag::over(box, wxPoint(10, 190));
+    EXPECT_EQ(box->GetSelection(), wxNOT_FOUND) << "below the rows the selection is cleared";
+
+    wx::DragAndDrop keeping(&owner, wx::DragAndDrop::CopyOnly);
+    auto* keepBox = new wxSimpleHtmlListBox(frame.panel(), wxID_ANY, wxPoint(210, 0), wxSize(200, 200));
+    keepBox->Append(wxS("a"));
+    keepBox->Append(wxS("b"));
+    keepBox->SetSelection(0);
+    keeping.addWindow(keepBox, new wx::HtmlListBoxDragEffect(false, 1, {nullptr}));
+    PlatformDrag::over(keepBox, wxPoint(10, keepBox->GetItemRect(0).height + 2));
+    EXPECT_EQ(keepBox->GetSelection(), 0);
 }
 
 } // namespace
