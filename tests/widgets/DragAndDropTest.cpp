@@ -659,3 +659,49 @@ TEST(HtmlListBoxDragEffect, HoveredRowBecomesTheSelectionUnlessItKeepsIt)
 }
 
 } // namespace
+
+namespace {
+
+// A tree effect whose drag is played by the test.
+struct ScriptedTreeEffect : wx::TreeDragEffect {
+    using wx::TreeDragEffect::TreeDragEffect;
+    std::function<void()> script;
+    void doDragDrop(wxWindow*, const wxArrayString&, int) override
+    {
+        if (script)
+            script();
+    }
+};
+
+TEST(TreeDragEffect, DragImageOfTheDraggedItemKeepsThePointerOnTheSameSpotOfItsLabel)
+{
+    guitest::Frame frame;
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(240, 200));
+    wxTreeItemId root = tree->AddRoot(wxS("Devices"));
+    wxTreeItemId item = tree->AppendItem(root, wxS("Studio A"));
+    tree->Expand(root);
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    dnd.showDragImage = true;
+    auto* effect = new ScriptedTreeEffect(true, false, false, {}, {}, false);
+    dnd.addWindow(tree, effect);
+    frame.show();
+
+    const wxPoint start = findInRow(tree, item, wxTREE_HITTEST_ONITEMLABEL) + wxPoint(3, 0);
+    bool image = false;
+    effect->script = [&] { image = wx::DragAndDrop::getDragImage() != nullptr; };
+    wxArrayString strings;
+    strings.Add(wxS("Studio A"));
+    dnd.doDragDrop(tree, start, strings);
+    EXPECT_EQ(effect->getDragItem(), item);
+    EXPECT_TRUE(image);
+    EXPECT_EQ(wx::DragAndDrop::getDragImage(), nullptr);
+
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+    wxPoint hot(-1, -1);
+    effect->getHotSpot(start, tree, hot);
+    EXPECT_EQ(hot, wxPoint(start.x - label.x + 22, start.y - label.y));
+}
+
+} // namespace
