@@ -147,13 +147,17 @@ protected:
         return wxPoint(r.x + 30, r.y + r.height / 2 + dy);
     }
 
+    void dragWithTheMouse(const wxArrayString& payload);
+
     guitest::Frame frame;
     wxListCtrl* left = nullptr;
     wxListCtrl* right = nullptr;
     Owner owner;
 };
 
-TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList)
+// Drags row 1 of the left list onto the upper half of row 2 of the right list with the
+// real mouse and the platform's drag; the drag carries the given strings.
+void DragAndDropTest::dragWithTheMouse(const wxArrayString& payload)
 {
     wx::DragAndDrop dnd(&owner, wx::DragAndDrop::DefaultMove);
     dnd.addWindow(left, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {left, right}));
@@ -182,12 +186,12 @@ TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList
         }
     });
     bool dragStarted = false;
+    long draggedRow = -1;
     left->Bind(wxEVT_LIST_BEGIN_DRAG, [&](wxListEvent& e) {
         dragStarted = true;
-        wxArrayString rows;
-        rows.Add(wxString::Format("%ld", e.GetIndex()));
+        draggedRow = e.GetIndex();
         mover.Start(40);
-        dnd.doDragDrop(left, e.GetPoint(), rows);
+        dnd.doDragDrop(left, e.GetPoint(), payload);
     });
 
     const wxPoint from = listRowWindowScreen(left, rowCentre(left, 1));
@@ -201,14 +205,31 @@ TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList
     }
     ASSERT_TRUE(guitest::waitFor([&] { return !owner.calls.empty() && owner.calls.back() == "onDrop"; }, 5000))
         << "drag started: " << dragStarted;
+    EXPECT_EQ(draggedRow, 1);
     EXPECT_EQ(owner.dropTarget, right);
-    ASSERT_EQ(owner.dropped.size(), 1u);
-    EXPECT_EQ(owner.dropped[0], wxS("1"));
+    EXPECT_EQ(owner.dropped, payload);
     EXPECT_EQ(owner.dragWindowAtDrop, left);
     EXPECT_EQ(dragWindowDuringDrag, left);
     EXPECT_EQ(target->getDropIndex(), 2) << "upper half of row 2 inserts before it";
     EXPECT_NE(std::find(owner.canDropAsked.begin(), owner.canDropAsked.end(), right), owner.canDropAsked.end());
     EXPECT_EQ(wx::DragAndDrop::getDragWindow(), nullptr) << "the drag window is cleared when the drag ends";
+}
+
+TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList)
+{
+    wxArrayString rows;
+    rows.Add(wxS("1"));
+    rows.Add(wxS("3"));
+    dragWithTheMouse(rows);
+}
+
+TEST_F(DragAndDropTest, FileListDraggedWithTheMouseArrivesUnchanged)
+{
+    wxArrayString files;
+    files.Add(wxS("/media/logos/station ident.vlg"));
+    files.Add(wxString::FromUTF8("/media/fonts/caf\xc3\xa9 #1%20.ttf"));
+    files.Add(wxS("relative/clip.mov"));
+    dragWithTheMouse(files);
 }
 
 } // namespace
