@@ -36,6 +36,41 @@ private:
     wxWindow* m_window;
 };
 
+// The rows above and below an item as the tree shows them when scrolled far enough.
+// The generic tree's GetPrevVisible and GetNextVisible only answer rows inside the view,
+// so the row just scrolled out must be found through the tree's structure.
+wxTreeItemId lastShownDescendant(wxTreeCtrl* tree, wxTreeItemId item)
+{
+    while (tree->IsExpanded(item) && tree->GetChildrenCount(item, false) > 0)
+        item = tree->GetLastChild(item);
+    return item;
+}
+
+wxTreeItemId rowAbove(wxTreeCtrl* tree, const wxTreeItemId& item)
+{
+    wxTreeItemId prev = tree->GetPrevSibling(item);
+    if (prev.IsOk())
+        return lastShownDescendant(tree, prev);
+    wxTreeItemId parent = tree->GetItemParent(item);
+    if (parent.IsOk() && parent == tree->GetRootItem() && tree->HasFlag(wxTR_HIDE_ROOT))
+        return wxTreeItemId();
+    return parent;
+}
+
+wxTreeItemId rowBelow(wxTreeCtrl* tree, const wxTreeItemId& item)
+{
+    if (tree->IsExpanded(item) && tree->GetChildrenCount(item, false) > 0) {
+        wxTreeItemIdValue cookie;
+        return tree->GetFirstChild(item, cookie);
+    }
+    for (wxTreeItemId it = item; it.IsOk(); it = tree->GetItemParent(it)) {
+        wxTreeItemId next = tree->GetNextSibling(it);
+        if (next.IsOk())
+            return next;
+    }
+    return wxTreeItemId();
+}
+
 } // namespace
 
 // --- tree ------------------------------------------------------------------
@@ -95,9 +130,9 @@ wxDragResult TreeDragEffect::onDragOver(wxWindow* target, int x, int y, wxDragRe
         stopTimer();
 
     if (m_scrollInterval != -1 && item.IsOk()) {
-        wxTreeItemId prev = tree->GetPrevVisible(item);
-        wxTreeItemId next = tree->GetNextVisible(item);
-        wxTreeItemId after = next.IsOk() && tree->IsVisible(next) ? tree->GetNextVisible(next) : next;
+        wxTreeItemId prev = rowAbove(tree, item);
+        wxTreeItemId next = rowBelow(tree, item);
+        wxTreeItemId after = next.IsOk() && tree->IsVisible(next) ? rowBelow(tree, next) : next;
         if (prev.IsOk() && !tree->IsVisible(prev)) {
             m_scrollLines = -1;
             m_scrollTarget = prev;

@@ -25,16 +25,33 @@ struct SortContext {
     ListGroupSortFunc compare;
     wxUIntPtr userData;
     int slot;
+    const std::map<int, ListGroup*>* groups;
 };
 
+// Rows stay in their groups and header rows ahead of their group's items; only items
+// of one group are ordered by the owner's function. Calling rows of different groups
+// "equal" instead would not be a consistent order, and a sort could then mix groups.
 int wxCALLBACK sortRows(wxIntPtr a, wxIntPtr b, wxIntPtr context)
 {
     auto* ra = reinterpret_cast<ListGroupItemData*>(a);
     auto* rb = reinterpret_cast<ListGroupItemData*>(b);
     auto* ctx = reinterpret_cast<SortContext*>(context);
-    if (!ra || !rb || (ra->flags & ListGroupItemData::Header) || (rb->flags & ListGroupItemData::Header)
-        || ra->group != rb->group)
+    if (!ra || !rb)
         return 0;
+    if (ra->group != rb->group) {
+        auto ga = ctx->groups->find(ra->group);
+        auto gb = ctx->groups->find(rb->group);
+        int fa = ga == ctx->groups->end() ? 0 : ga->second->first;
+        int fb = gb == ctx->groups->end() ? 0 : gb->second->first;
+        return fa < fb ? -1 : fa > fb ? 1 : 0;
+    }
+    const bool ha = ra->flags & ListGroupItemData::Header;
+    const bool hb = rb->flags & ListGroupItemData::Header;
+    if (ha || hb) {
+        if (ha && hb)
+            return ra->reserved < rb->reserved ? -1 : ra->reserved > rb->reserved ? 1 : 0;
+        return ha ? -1 : 1;
+    }
     return ctx->compare(ra->slots[ctx->slot], rb->slots[ctx->slot], ctx->userData);
 }
 
@@ -138,6 +155,7 @@ void wxListGroupCtrl::showHeader(ListGroup* group)
         auto* data = new ListGroupItemData;
         data->group = group->id;
         data->flags = ListGroupItemData::Header;
+        data->reserved = wxUIntPtr(row - r); // 0 spacer, 1 name: their order when sorting
         SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(data));
     }
     shiftAfter(group->id, 2);
@@ -365,7 +383,7 @@ bool wxListGroupCtrl::SortItems(ListGroupSortFunc compare, wxUIntPtr userData, i
 {
     if (!compare || !validSlot(slot))
         return false;
-    SortContext ctx{compare, userData, slot};
+    SortContext ctx{compare, userData, slot, &m_groups};
     Freeze();
     bool result = wxListCtrl::SortItems(sortRows, reinterpret_cast<wxIntPtr>(&ctx));
     Thaw();

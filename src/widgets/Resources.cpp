@@ -2,6 +2,7 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/arrstr.h>
 #include <wx/stdpaths.h>
 
 #include <rlog/rlog.h>
@@ -28,8 +29,8 @@ wxString findResource(const wxString& name)
     for (const wxString& c : candidates)
         if (wxFileName::FileExists(c))
             return c;
-    rLog(channel(), "resource rc/%s not found beside the program nor in %s", static_cast<const char*>(name.utf8_str()),
-         AX_RC_DIR);
+    rLog(channel(), "resource rc/%s not found (looked in %s)", static_cast<const char*>(name.utf8_str()),
+         static_cast<const char*>(wxJoin(candidates, ',').utf8_str()));
     return wxString();
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/combo.h>
+#include <wx/htmllbox.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/treectrl.h>
@@ -146,13 +147,17 @@ protected:
         return wxPoint(r.x + 30, r.y + r.height / 2 + dy);
     }
 
+    void dragWithTheMouse(const wxArrayString& payload);
+
     guitest::Frame frame;
     wxListCtrl* left = nullptr;
     wxListCtrl* right = nullptr;
     Owner owner;
 };
 
-TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList)
+// Drags row 1 of the left list onto the upper half of row 2 of the right list with the
+// real mouse and the platform's drag; the drag carries the given strings.
+void DragAndDropTest::dragWithTheMouse(const wxArrayString& payload)
 {
     wx::DragAndDrop dnd(&owner, wx::DragAndDrop::DefaultMove);
     dnd.addWindow(left, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {left, right}));
@@ -181,12 +186,12 @@ TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList
         }
     });
     bool dragStarted = false;
+    long draggedRow = -1;
     left->Bind(wxEVT_LIST_BEGIN_DRAG, [&](wxListEvent& e) {
         dragStarted = true;
-        wxArrayString rows;
-        rows.Add(wxString::Format("%ld", e.GetIndex()));
+        draggedRow = e.GetIndex();
         mover.Start(40);
-        dnd.doDragDrop(left, e.GetPoint(), rows);
+        dnd.doDragDrop(left, e.GetPoint(), payload);
     });
 
     const wxPoint from = listRowWindowScreen(left, rowCentre(left, 1));
@@ -200,14 +205,31 @@ TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList
     }
     ASSERT_TRUE(guitest::waitFor([&] { return !owner.calls.empty() && owner.calls.back() == "onDrop"; }, 5000))
         << "drag started: " << dragStarted;
+    EXPECT_EQ(draggedRow, 1);
     EXPECT_EQ(owner.dropTarget, right);
-    ASSERT_EQ(owner.dropped.size(), 1u);
-    EXPECT_EQ(owner.dropped[0], wxS("1"));
+    EXPECT_EQ(owner.dropped, payload);
     EXPECT_EQ(owner.dragWindowAtDrop, left);
     EXPECT_EQ(dragWindowDuringDrag, left);
     EXPECT_EQ(target->getDropIndex(), 2) << "upper half of row 2 inserts before it";
     EXPECT_NE(std::find(owner.canDropAsked.begin(), owner.canDropAsked.end(), right), owner.canDropAsked.end());
     EXPECT_EQ(wx::DragAndDrop::getDragWindow(), nullptr) << "the drag window is cleared when the drag ends";
+}
+
+TEST_F(DragAndDropTest, RowsDraggedWithTheMouseReachCanDropAndDropOfTheOtherList)
+{
+    wxArrayString rows;
+    rows.Add(wxS("1"));
+    rows.Add(wxS("3"));
+    dragWithTheMouse(rows);
+}
+
+TEST_F(DragAndDropTest, FileListDraggedWithTheMouseArrivesUnchanged)
+{
+    wxArrayString files;
+    files.Add(wxS("/media/logos/station ident.vlg"));
+    files.Add(wxString::FromUTF8("/media/fonts/caf\xc3\xa9 #1%20.ttf"));
+    files.Add(wxS("relative/clip.mov"));
+    dragWithTheMouse(files);
 }
 
 } // namespace
@@ -464,7 +486,9 @@ wxPoint findInRow(wxTreeCtrl* tree, const wxTreeItemId& item, int flag)
     wxRect r;
     if (!tree->GetBoundingRect(item, r))
         return wxPoint(-1, -1);
-    const int y = r.y + r.height / 2;
+    // The middle of the row's part that is inside the window (the top row may be cut).
+    const int top = std::max(r.y, 0);
+    const int y = (top + r.GetBottom()) / 2;
     for (int x = 0; x < tree->GetClientSize().x; ++x) {
         int flags = 0;
         wxTreeItemId hit = tree->HitTest(wxPoint(x, y), flags);
@@ -567,6 +591,138 @@ TEST(ComboDragEffect, RefusesEveryDropUnlessItAcceptsDrops)
     EXPECT_EQ(PlatformDrag::over(combo, wxPoint(5, 5)), wxDragNone);
     EXPECT_FALSE(PlatformDrag::drop(combo, wxPoint(5, 5), files));
     EXPECT_FALSE(effect->isTimerRunning());
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(TreeDragEffect, TopmostVisibleRowWithRowsAboveScrollsUpAndAMiddleRowStops)
+{
+    guitest::Frame frame;
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(240, 160),
+                                wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+    wxTreeItemId root = tree->AddRoot(wxS("root"));
+    std::vector<wxTreeItemId> items;
+    for (int i = 0; i < 60; ++i)
+        items.push_back(tree->AppendItem(root, wxString::Format("item %d", i)));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::TreeDragEffect(true, true, false, {nullptr}, {}, false);
+    effect->setDelay(wx::DragTimer::TreeScroll, 20);
+    dnd.addWindow(tree, effect);
+    frame.show();
+    tree->ScrollTo(items[30]);
+    guitest::flush();
+    auto firstVisible = [&] { return tree->GetFirstVisibleItem(); };
+    const wxTreeItemId top = firstVisible();
+    ASSERT_TRUE(top.IsOk());
+    ASSERT_NE(top, items[0]);
+
+    const wxPoint onTop = findInRow(tree, top, wxTREE_HITTEST_ONITEMLABEL);
+    EXPECT_EQ(PlatformDrag::over(tree, onTop), wxDragCopy);
+    EXPECT_EQ(effect->scrollLines(), -1);
+    EXPECT_TRUE(guitest::waitFor([&] { return firstVisible() != top; })) << "one line up after the interval";
+
+    const wxTreeItemId middle = tree->GetNextVisible(tree->GetNextVisible(firstVisible()));
+    PlatformDrag::over(tree, findInRow(tree, middle, wxTREE_HITTEST_ONITEMLABEL));
+    EXPECT_EQ(effect->scrollLines(), 0);
+    EXPECT_FALSE(effect->isTimerRunning());
+    PlatformDrag::leave(tree);
+}
+
+TEST(ListDragEffect, LastRowNearTheBottomIsMadeVisibleWithoutScrollTimer)
+{
+    guitest::Frame frame;
+    auto* list = makeList(frame.panel(), wxS("row"), 3);
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::ListDragEffect(true, wx::ListDragEffect::Vertical, {nullptr});
+    dnd.addWindow(list, effect);
+    frame.show();
+    // Rows fill only the top of a tall list: put the bottom zone over the last row.
+    list->SetSize(200, 40 + 3 * 10);
+    guitest::flush();
+    wxRect last;
+    list->GetItemRect(2, last);
+    last.Offset(-wx::listRowWindow(list)->GetPosition());
+    PlatformDrag::over(list, wxPoint(20, last.y + last.height / 2));
+    EXPECT_FALSE(effect->isTimerRunning());
+    EXPECT_EQ(effect->scrollDirection(), wx::ListDragEffect::ScrollNone);
+}
+
+TEST(HtmlListBoxDragEffect, HoveredRowBecomesTheSelectionUnlessItKeepsIt)
+{
+    guitest::Frame frame;
+    auto* box = new wxSimpleHtmlListBox(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(200, 200));
+    for (const char* s : {"<b>PAL</b>", "NTSC", "1080i"})
+        box->Append(wxString::FromUTF8(s));
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    auto* effect = new wx::HtmlListBoxDragEffect(false, 0, {nullptr});
+    dnd.addWindow(box, effect);
+    frame.show();
+    const int rowHeight = box->GetItemRect(0).height;
+    PlatformDrag::over(box, wxPoint(10, rowHeight + rowHeight / 2));
+    EXPECT_EQ(box->GetSelection(), 1);
+    PlatformDrag::over(box, wxPoint(10, 190));
+    EXPECT_EQ(box->GetSelection(), wxNOT_FOUND) << "below the rows the selection is cleared";
+
+    wx::DragAndDrop keeping(&owner, wx::DragAndDrop::CopyOnly);
+    auto* keepBox = new wxSimpleHtmlListBox(frame.panel(), wxID_ANY, wxPoint(210, 0), wxSize(200, 200));
+    keepBox->Append(wxS("a"));
+    keepBox->Append(wxS("b"));
+    keepBox->SetSelection(0);
+    keeping.addWindow(keepBox, new wx::HtmlListBoxDragEffect(false, 1, {nullptr}));
+    PlatformDrag::over(keepBox, wxPoint(10, keepBox->GetItemRect(0).height + 2));
+    EXPECT_EQ(keepBox->GetSelection(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A tree effect whose drag is played by the test.
+struct ScriptedTreeEffect : wx::TreeDragEffect {
+    using wx::TreeDragEffect::TreeDragEffect;
+    std::function<void()> script;
+    void doDragDrop(wxWindow*, const wxArrayString&, int) override
+    {
+        if (script)
+            script();
+    }
+};
+
+TEST(TreeDragEffect, DragImageOfTheDraggedItemKeepsThePointerOnTheSameSpotOfItsLabel)
+{
+    guitest::Frame frame;
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxPoint(0, 0), wxSize(240, 200));
+    wxTreeItemId root = tree->AddRoot(wxS("Devices"));
+    wxTreeItemId item = tree->AppendItem(root, wxS("Studio A"));
+    tree->Expand(root);
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    dnd.showDragImage = true;
+    auto* effect = new ScriptedTreeEffect(true, false, false, {}, {}, false);
+    dnd.addWindow(tree, effect);
+    frame.show();
+
+    const wxPoint start = findInRow(tree, item, wxTREE_HITTEST_ONITEMLABEL) + wxPoint(3, 0);
+    bool image = false;
+    effect->script = [&] { image = wx::DragAndDrop::getDragImage() != nullptr; };
+    wxArrayString strings;
+    strings.Add(wxS("Studio A"));
+    dnd.doDragDrop(tree, start, strings);
+    EXPECT_EQ(effect->getDragItem(), item);
+    EXPECT_TRUE(image);
+    EXPECT_EQ(wx::DragAndDrop::getDragImage(), nullptr);
+
+    wxRect label;
+    ASSERT_TRUE(tree->GetBoundingRect(item, label, true));
+    wxPoint hot(-1, -1);
+    effect->getHotSpot(start, tree, hot);
+    EXPECT_EQ(hot, wxPoint(start.x - label.x + 22, start.y - label.y));
 }
 
 } // namespace

@@ -102,6 +102,20 @@ TEST_F(ListGroupTest, ComparedInsertionKeepsAGroupSorted)
 
     long middle = list->InsertItem(1, -1, wxS("same"), -1, alwaysEqual, 0, 0, 0);
     EXPECT_EQ(middle, 2 + 5 / 2) << "all-equal compare lands in the middle of the group";
+    list->DeleteItem(middle);
+
+    // Sorting reverses the group but never moves rows across headers or groups.
+    EXPECT_TRUE(list->SortItems([](wxUIntPtr a, wxUIntPtr b, wxUIntPtr) { return a < b ? 1 : a > b ? -1 : 0; }, 0, 0));
+    texts.clear();
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        texts.push_back(list->GetItemText(row));
+    EXPECT_EQ(texts, (std::vector<wxString>{"", "A", "40", "30", "20", "10", "5", "", "B", "b"}));
+    EXPECT_FALSE(list->IsItemRow(1));
+    EXPECT_TRUE(list->IsItemRow(9));
+    // Ascending again, with the groups given in reverse id order of insertion.
+    list->SortItems([](wxUIntPtr a, wxUIntPtr b, wxUIntPtr) { return a < b ? -1 : a > b ? 1 : 0; }, 0, 0);
+    EXPECT_EQ(list->GetItemText(2), wxS("5"));
+    EXPECT_EQ(list->GetItemText(8), wxS("B"));
 }
 
 TEST_F(ListGroupTest, ArrowKeysJumpOverHeaderRowsAndClicksOnThemChangeNothing)
