@@ -64,6 +64,24 @@ void Smpte240::yCbCrToRgb(const ColourQuad& src, ColourQuad& dst) const { toRgb(
 void Smpte274::rgbToYCbCr(const ColourQuad& src, ColourQuad& dst) const { toYCbCr(kBt709, src, dst); }
 void Smpte274::yCbCrToRgb(const ColourQuad& src, ColourQuad& dst) const { toRgb(kBt709, src, dst); }
 
+void rgbToYCbCrRow(const ColourConvInterface& conv, const ColourQuad* src, ColourQuad* dst, std::size_t n)
+{
+    const Matrix* m = nullptr;
+    if (dynamic_cast<const Smpte125m*>(&conv))
+        m = &kBt601;
+    else if (dynamic_cast<const Smpte240*>(&conv))
+        m = &kSmpte240;
+    else if (dynamic_cast<const Smpte274*>(&conv))
+        m = &kBt709;
+    if (!m) {
+        for (std::size_t i = 0; i < n; ++i)
+            conv.rgbToYCbCr(src[i], dst[i]);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        toYCbCr(*m, src[i], dst[i]);
+}
+
 const ColourConvInterface* colourConverter(unsigned colourSpace)
 {
     static const Smpte125m s125;

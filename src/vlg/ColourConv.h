@@ -3,6 +3,7 @@
 // studio-range YCbCr under the three television matrices, integer samples to the
 // normalised float domain, and the horizontal chroma filter used around 4:2:2 data.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ax {
@@ -43,25 +44,29 @@ protected:
 };
 
 // ITU-R BT.601: standard-definition rasters and every Zlf picture.
-class Smpte125m : public ColourConvInterface {
+class Smpte125m final : public ColourConvInterface {
 public:
     void rgbToYCbCr(const ColourQuad& src, ColourQuad& dst) const override;
     void yCbCrToRgb(const ColourQuad& src, ColourQuad& dst) const override;
 };
 
 // SMPTE 240M: the 1280-pixel rasters.
-class Smpte240 : public ColourConvInterface {
+class Smpte240 final : public ColourConvInterface {
 public:
     void rgbToYCbCr(const ColourQuad& src, ColourQuad& dst) const override;
     void yCbCrToRgb(const ColourQuad& src, ColourQuad& dst) const override;
 };
 
 // ITU-R BT.709: the 1920-pixel rasters.
-class Smpte274 : public ColourConvInterface {
+class Smpte274 final : public ColourConvInterface {
 public:
     void rgbToYCbCr(const ColourQuad& src, ColourQuad& dst) const override;
     void yCbCrToRgb(const ColourQuad& src, ColourQuad& dst) const override;
 };
+
+// Converts a row of n RGB quads to YCbCr with the converter; the three matrices of this
+// file take a loop without a virtual call per pixel.
+void rgbToYCbCrRow(const ColourConvInterface& conv, const ColourQuad* src, ColourQuad* dst, std::size_t n);
 
 // The converter of a colour-space code (1 SMPTE 125M, 2 SMPTE 240M, 3 SMPTE 274M);
 // null for any other code. The converters are stateless singletons.

@@ -11,17 +11,18 @@ namespace {
 
 const ax::ColourQuad kZero{0.0f, 0.0f, 0.0f, 0.0f};
 
-inline int clampInt(double v, int hi) { return static_cast<int>(std::clamp(v, 0.0, double(hi))); }
+// floor (or trunc) of a value held to 0..hi: once clamped the value is not negative, so
+// truncation is the floor. Values outside the normalised ranges are held to the field
+// (a byte or 12 bits) rather than wrapped.
+inline int clampFloor(double v, int hi) { return static_cast<int>(std::clamp(v, 0.0, double(hi))); }
 
-// Byte values of the packed formats. Values outside the normalised ranges are held to
-// the field (a byte or 12 bits) rather than wrapped.
-inline std::uint8_t alpha128(float a) { return static_cast<std::uint8_t>(clampInt(std::trunc(double(a) * 128.0), 255)); }
-inline std::uint8_t channel255(float c) { return static_cast<std::uint8_t>(clampInt(std::trunc(double(c) * 255.0), 255)); }
-inline std::uint8_t luma8(float y) { return static_cast<std::uint8_t>(clampInt(std::floor(219.0 * y + 16.0 + 0.5), 255)); }
-inline std::uint8_t chroma8(float c) { return static_cast<std::uint8_t>(clampInt(std::floor(224.0 * c + 128.0 + 0.5), 255)); }
-inline unsigned alpha12(float a) { return unsigned(clampInt(std::floor(2048.0 * a + 0.5), 4095)); }
-inline unsigned luma12(float y) { return unsigned(clampInt(std::floor(16.0 * 219.0 * y + 16.0 * 16.0 + 0.5), 4095)); }
-inline unsigned chroma12(float c) { return unsigned(clampInt(std::floor(16.0 * 224.0 * c + 16.0 * 128.0 + 0.5), 4095)); }
+inline std::uint8_t alpha128(float a) { return static_cast<std::uint8_t>(clampFloor(double(a) * 128.0, 255)); }
+inline std::uint8_t channel255(float c) { return static_cast<std::uint8_t>(clampFloor(double(c) * 255.0, 255)); }
+inline std::uint8_t luma8(float y) { return static_cast<std::uint8_t>(clampFloor(219.0 * y + 16.0 + 0.5, 255)); }
+inline std::uint8_t chroma8(float c) { return static_cast<std::uint8_t>(clampFloor(224.0 * c + 128.0 + 0.5, 255)); }
+inline unsigned alpha12(float a) { return unsigned(clampFloor(2048.0 * a + 0.5, 4095)); }
+inline unsigned luma12(float y) { return unsigned(clampFloor(16.0 * 219.0 * y + 16.0 * 16.0 + 0.5, 4095)); }
+inline unsigned chroma12(float c) { return unsigned(clampFloor(16.0 * 224.0 * c + 16.0 * 128.0 + 0.5, 4095)); }
 
 // One 24-bit word: alpha bits 11..4; alpha bits 3..0 over sample bits 11..8; sample 7..0.
 inline std::uint8_t* putWord(std::uint8_t* p, unsigned alpha, unsigned sample)
@@ -32,8 +33,22 @@ inline std::uint8_t* putWord(std::uint8_t* p, unsigned alpha, unsigned sample)
     return p + 3;
 }
 
-// Reads image row `row` (counted from the top) as RGB quads in 0..1.
-void readRgbRow(FIBITMAP* dib, int row, std::vector<ax::ColourQuad>& out)
+// A "YCbCr10" image: Y from green, Cb from blue, Cr from red, the 16-bit value over
+// full scale with chroma centred on zero.
+void readYCbCrRow(FIBITMAP* dib, int row, std::vector<ax::ColourQuad>& out)
+{
+    readBitmapRow(dib, row, out);
+    for (ax::ColourQuad& q : out) {
+        const float r = q.c1, g = q.c2, b = q.c3;
+        q.c1 = g;
+        q.c2 = b - 0.5f;
+        q.c3 = r - 0.5f;
+    }
+}
+
+} // namespace
+
+void readBitmapRow(FIBITMAP* dib, int row, std::vector<ax::ColourQuad>& out)
 {
     const int w = int(FreeImage_GetWidth(dib));
     const int h = int(FreeImage_GetHeight(dib));
@@ -55,36 +70,21 @@ void readRgbRow(FIBITMAP* dib, int row, std::vector<ax::ColourQuad>& out)
     }
     const unsigned bpp = FreeImage_GetBPP(dib);
     const RGBQUAD* palette = FreeImage_GetPalette(dib);
-    for (int x = 0; x < w; ++x) {
-        ax::ColourQuad& q = out[std::size_t(x)];
-        if (bpp == 8) {
-            const RGBQUAD& e = palette ? palette[line[x]] : RGBQUAD{line[x], line[x], line[x], 255};
-            q = {1.0f, e.rgbRed / 255.0f, e.rgbGreen / 255.0f, e.rgbBlue / 255.0f};
-        } else if (bpp == 24) {
-            const BYTE* p = line + 3 * x;
-            q = {1.0f, p[FI_RGBA_RED] / 255.0f, p[FI_RGBA_GREEN] / 255.0f, p[FI_RGBA_BLUE] / 255.0f};
-        } else {
-            const BYTE* p = line + 4 * x;
-            q = {p[FI_RGBA_ALPHA] / 255.0f, p[FI_RGBA_RED] / 255.0f, p[FI_RGBA_GREEN] / 255.0f,
-                 p[FI_RGBA_BLUE] / 255.0f};
+    constexpr float full = 255.0f;
+    ax::ColourQuad* q = out.data();
+    if (bpp == 8) {
+        for (int x = 0; x < w; ++x) {
+            const RGBQUAD e = palette ? palette[line[x]] : RGBQUAD{line[x], line[x], line[x], 255};
+            q[x] = {1.0f, e.rgbRed / full, e.rgbGreen / full, e.rgbBlue / full};
         }
+    } else if (bpp == 24) {
+        for (int x = 0; x < w; ++x, line += 3)
+            q[x] = {1.0f, line[FI_RGBA_RED] / full, line[FI_RGBA_GREEN] / full, line[FI_RGBA_BLUE] / full};
+    } else {
+        for (int x = 0; x < w; ++x, line += 4)
+            q[x] = {line[FI_RGBA_ALPHA] / full, line[FI_RGBA_RED] / full, line[FI_RGBA_GREEN] / full, line[FI_RGBA_BLUE] / full};
     }
 }
-
-// A "YCbCr10" image: Y from green, Cb from blue, Cr from red, the 16-bit value over
-// full scale with chroma centred on zero.
-void readYCbCrRow(FIBITMAP* dib, int row, std::vector<ax::ColourQuad>& out)
-{
-    readRgbRow(dib, row, out);
-    for (ax::ColourQuad& q : out) {
-        const float r = q.c1, g = q.c2, b = q.c3;
-        q.c1 = g;
-        q.c2 = b - 0.5f;
-        q.c3 = r - 0.5f;
-    }
-}
-
-} // namespace
 
 bool bitmapTakesPixels(FIBITMAP* dib)
 {
@@ -152,6 +152,27 @@ void FrameBuffer::clear()
     std::fill(m_quads.begin(), m_quads.end(), kZero);
 }
 
+void FrameBuffer::clearOutside(int left, int right, int top, int bottom)
+{
+    // The frame rows the image covers get only their margins cleared: the image writes
+    // the rest, and a full-frame picture costs no clearing pass at all.
+    const std::size_t w = m_width;
+    for (std::size_t row = 0; row < m_height; ++row) {
+        const bool covered = int(row) >= top && int(row) < bottom;
+        const std::size_t from = covered ? std::size_t(left) : w;
+        const std::size_t to = covered ? std::size_t(right) : w;
+        if (m_type == Alpha) {
+            float* r = &m_alpha[row * w];
+            std::fill(r, r + (covered ? from : w), 0.0f);
+            std::fill(r + to, r + w, 0.0f);
+        } else {
+            ax::ColourQuad* r = &m_quads[row * w];
+            std::fill(r, r + (covered ? from : w), kZero);
+            std::fill(r + to, r + w, kZero);
+        }
+    }
+}
+
 void FrameBuffer::fill(const ax::ColourQuad& colour)
 {
     if (!m_initialised)
@@ -188,7 +209,6 @@ bool FrameBuffer::addImage(FIBITMAP* dib, int x, int y)
 {
     if (!m_initialised || !dib)
         return false;
-    clear();
     const int iw = int(FreeImage_GetWidth(dib));
     const int ih = int(FreeImage_GetHeight(dib));
     const FREE_IMAGE_TYPE type = FreeImage_GetImageType(dib);
@@ -196,6 +216,12 @@ bool FrameBuffer::addImage(FIBITMAP* dib, int x, int y)
     // The part of the image that lands inside the frame.
     const int x0 = std::max(0, -x), x1 = std::min(iw, int(m_width) - x);
     const int y0 = std::max(0, -y), y1 = std::min(ih, int(m_height) - y);
+    const bool writesPixels = bitmapTakesPixels(dib) && (m_type != Alpha || type == FIT_BITMAP);
+    if (writesPixels && x0 < x1 && y0 < y1)
+        clearOutside(x0 + x, x1 + x, y0 + y, y1 + y);
+    else
+        clear();
+    const bool inside = x0 < x1 && y0 < y1;
 
     if (m_type == Alpha) {
         if (type == FIT_RGB16 || type == FIT_RGBA16 || type == FIT_UINT16)
@@ -204,13 +230,15 @@ bool FrameBuffer::addImage(FIBITMAP* dib, int x, int y)
             return false;
         const bool direct = FreeImage_GetBPP(dib) == 32;
         FIBITMAP* grey = direct ? dib : FreeImage_ConvertToGreyscale(dib);
-        if (!grey)
+        if (!grey) {
+            clear();
             return false;
-        for (int r = y0; r < y1; ++r) {
+        }
+        for (int r = y0; inside && r < y1; ++r) {
             const BYTE* line = FreeImage_GetScanLine(grey, ih - 1 - r);
-            float* out = &m_alpha[std::size_t(r + y) * m_width + std::size_t(x)];
+            float* out = &m_alpha[std::size_t(r + y) * m_width];
             for (int c = x0; c < x1; ++c)
-                out[c] = (direct ? line[4 * c + FI_RGBA_ALPHA] : line[c]) / 255.0f;
+                out[c + x] = (direct ? line[4 * c + FI_RGBA_ALPHA] : line[c]) / 255.0f;
         }
         if (!direct)
             FreeImage_Unload(grey);
@@ -219,6 +247,8 @@ bool FrameBuffer::addImage(FIBITMAP* dib, int x, int y)
 
     if (!bitmapTakesPixels(dib))
         return false;
+    if (!inside)
+        return true;   // the image lies wholly outside the frame
     const bool ycbcr = m_type != Argb && isYCbCr10(dib);
     const ax::ColourConvInterface* conv = ax::colourConverter(m_colourSpace);
     std::vector<ax::ColourQuad> row;
@@ -229,14 +259,12 @@ bool FrameBuffer::addImage(FIBITMAP* dib, int x, int y)
         if (ycbcr)
             readYCbCrRow(dib, src, row);
         else
-            readRgbRow(dib, src, row);
-        ax::ColourQuad* out = &m_quads[std::size_t(r + y) * m_width + std::size_t(x)];
-        for (int c = x0; c < x1; ++c) {
-            if (m_type == Argb || ycbcr)
-                out[c] = row[std::size_t(c)];
-            else
-                conv->rgbToYCbCr(row[std::size_t(c)], out[c]);
-        }
+            readBitmapRow(dib, src, row);
+        ax::ColourQuad* out = &m_quads[std::size_t(r + y) * m_width] + (x0 + x);
+        if (m_type == Argb || ycbcr)
+            std::copy(row.begin() + x0, row.begin() + x1, out);
+        else
+            ax::rgbToYCbCrRow(*conv, row.data() + x0, out, std::size_t(x1 - x0));
     }
     return true;
 }

@@ -57,6 +57,8 @@ public:
 
 private:
     void clear();
+    // Clears every pixel outside the frame rectangle [left, right) x [top, bottom).
+    void clearOutside(int left, int right, int top, int bottom);
     // The image row shown on frame row `row` of an image of the height (field order
     // in field mode).
     int sourceRow(int row, int imageHeight) const;
@@ -73,9 +75,12 @@ private:
     std::vector<ax::ColourQuad> m_source;   // types 3, 4: rows of width + 2 with guards
 };
 
-// Reads a pixel of a bitmap row as an RGB quad in 0..1. Supports 8-bit palette, 24- and
-// 32-bit standard bitmaps and 16-bit RGB and RGBA images; false for any other format.
+// Whether readBitmapRow takes the bitmap: 8-bit palette, 24- and 32-bit standard
+// bitmaps, 16-bit RGB and RGBA images.
 bool bitmapTakesPixels(FIBITMAP* bitmap);
+// Image row `row` (counted from the top) as RGB quads in 0..1 (alpha 1 where the image
+// has none); the bitmap must be one that bitmapTakesPixels accepts.
+void readBitmapRow(FIBITMAP* bitmap, int row, std::vector<ax::ColourQuad>& out);
 // Whether the image carries YCbCr samples ("Disclaimer" comment starting "YCbCr10").
 bool isYCbCr10(FIBITMAP* bitmap);
 

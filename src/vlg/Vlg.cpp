@@ -368,16 +368,16 @@ bool Vlg::readFrame(std::istream& stream, FIBITMAP*& bitmap, std::uint32_t n,
     bitmap = nullptr;
     if (!m_status)
         return fail("no frame: the file was not read");
-    enum { Alpha, Rgb, YCbCr } format_;
+    enum { Alpha, Rgb, YCbCr } layout;
     unsigned bpp;
     if (m_crawl.present) {
-        format_ = Alpha;
+        layout = Alpha;
         bpp = 1;
     } else if (m_header.dataType == 2) {
-        format_ = YCbCr;
+        layout = YCbCr;
         bpp = 6;
     } else if (m_header.dataType == 7) {
-        format_ = Rgb;
+        layout = Rgb;
         bpp = 4;
     } else {
         return fail(format("no frame decoder for data type %u", unsigned(m_header.dataType)));
@@ -392,7 +392,7 @@ bool Vlg::readFrame(std::istream& stream, FIBITMAP*& bitmap, std::uint32_t n,
         return fail(format("frame %u lies past the end of the frame data (%llu frames)", unsigned(n),
                            static_cast<unsigned long long>(held)));
 
-    if (format_ == YCbCr)
+    if (layout == YCbCr)
         bitmap = FreeImage_AllocateT(FIT_RGBA16, int(w), int(h), 64);
     else
         bitmap = FreeImage_Allocate(int(w), int(h), 32);
@@ -402,17 +402,17 @@ bool Vlg::readFrame(std::istream& stream, FIBITMAP*& bitmap, std::uint32_t n,
     stream.clear();
     stream.seekg(m_frameDataStart + std::streamoff(frameBytes * n));
 
-    if (format_ == Alpha || format_ == Rgb) {
+    if (layout == Alpha || layout == Rgb) {
         AlphaFrameReader alphaReader(w);
         RGBFrameReader rgbReader(w);
-        FrameReader& reader = format_ == Alpha ? static_cast<FrameReader&>(alphaReader) : rgbReader;
+        FrameReader& reader = layout == Alpha ? static_cast<FrameReader&>(alphaReader) : rgbReader;
         for (unsigned row = 0; row < h; ++row) {
             if (!reader.read(stream))
                 return fail(format("frame %u is cut short at row %u", unsigned(n), row));
             BYTE* line = FreeImage_GetScanLine(bitmap, int(h - 1 - row));
             const std::uint8_t* src = reader.row();
             for (unsigned x = 0; x < w; ++x, line += 4) {
-                if (format_ == Alpha) {
+                if (layout == Alpha) {
                     line[FI_RGBA_BLUE] = line[FI_RGBA_GREEN] = line[FI_RGBA_RED] = 0;
                     line[FI_RGBA_ALPHA] = alphaByte(src[x]);
                 } else {

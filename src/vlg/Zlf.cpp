@@ -115,7 +115,9 @@ bool ZlfFrame::addImage(FIBITMAP* dib, std::uint16_t x, std::uint16_t y)
     const int iw = int(FreeImage_GetWidth(dib));
     const int ih = int(FreeImage_GetHeight(dib));
     if (vlg::isYCbCr10(dib)) {
-        // Samples taken as they are, from the frame's top-left corner.
+        // Samples taken as they are, from the frame's top-left corner; what the image
+        // does not cover keeps no part of an earlier picture.
+        std::fill(m_output.begin(), m_output.end(), kZero);
         const bool rgba = type == FIT_RGBA16;
         const int w = std::min<int>(iw, m_width), h = std::min<int>(ih, m_height);
         for (int r = 0; r < h; ++r) {
@@ -138,41 +140,25 @@ bool ZlfFrame::addImage(FIBITMAP* dib, std::uint16_t x, std::uint16_t y)
         return true;
     }
 
-    std::fill(m_work.begin(), m_work.end(), kZero);
     const bool placeable = vlg::bitmapTakesPixels(dib);
-    if (placeable) {
-        const ax::Smpte125m bt601;
-        // A bitmap larger than the frame, or placed near its edge, is clipped: nothing is
-        // ever written outside the frame's rows or into the guard quads.
-        const int cols = std::max(0, std::min(iw, int(m_width) - int(x)));
-        const int rows = cols == 0 ? 0 : std::max(0, std::min(ih, int(m_height) - int(y)));
-        for (int r = 0; r < rows; ++r) {
-            const BYTE* line = FreeImage_GetScanLine(dib, ih - 1 - r);
-            const unsigned bpp = FreeImage_GetBPP(dib);
-            const RGBQUAD* palette = FreeImage_GetPalette(dib);
-            ax::ColourQuad* out = &m_work[std::size_t(r + y) * m_stride + 1 + x];
-            for (int c = 0; c < cols; ++c) {
-                ax::ColourQuad q;
-                if (type == FIT_RGB16) {
-                    const FIRGB16& p = reinterpret_cast<const FIRGB16*>(line)[c];
-                    q = {1.0f, p.red / 65535.0f, p.green / 65535.0f, p.blue / 65535.0f};
-                } else if (type == FIT_RGBA16) {
-                    const FIRGBA16& p = reinterpret_cast<const FIRGBA16*>(line)[c];
-                    q = {p.alpha / 65535.0f, p.red / 65535.0f, p.green / 65535.0f, p.blue / 65535.0f};
-                } else if (bpp == 8) {
-                    const RGBQUAD e = palette ? palette[line[c]] : RGBQUAD{line[c], line[c], line[c], 255};
-                    q = {1.0f, e.rgbRed / 255.0f, e.rgbGreen / 255.0f, e.rgbBlue / 255.0f};
-                } else if (bpp == 24) {
-                    const BYTE* p = line + 3 * c;
-                    q = {1.0f, p[FI_RGBA_RED] / 255.0f, p[FI_RGBA_GREEN] / 255.0f, p[FI_RGBA_BLUE] / 255.0f};
-                } else {
-                    const BYTE* p = line + 4 * c;
-                    q = {p[FI_RGBA_ALPHA] / 255.0f, p[FI_RGBA_RED] / 255.0f, p[FI_RGBA_GREEN] / 255.0f,
-                         p[FI_RGBA_BLUE] / 255.0f};
-                }
-                bt601.rgbToYCbCr(q, out[c]);
-            }
-        }
+    // A bitmap larger than the frame, or placed near its edge, is clipped: nothing is
+    // ever written outside the frame's rows or into the guard quads.
+    const int cols = placeable ? std::max(0, std::min(iw, int(m_width) - int(x))) : 0;
+    const int rows = cols == 0 ? 0 : std::max(0, std::min(ih, int(m_height) - int(y)));
+    // Work rows are cleared where the image does not land: guards, margins, other rows.
+    for (std::size_t r = 0; r < m_height; ++r) {
+        ax::ColourQuad* work = &m_work[r * m_stride];
+        const bool covered = int(r) >= int(y) && int(r) < int(y) + rows;
+        const std::size_t from = covered ? std::size_t(x) + 1 : m_stride;
+        std::fill(work, work + from, kZero);
+        if (covered)
+            std::fill(work + from + std::size_t(cols), work + m_stride, kZero);
+    }
+    const ax::Smpte125m bt601;
+    std::vector<ax::ColourQuad> row;
+    for (int r = 0; r < rows; ++r) {
+        vlg::readBitmapRow(dib, r, row);
+        ax::rgbToYCbCrRow(bt601, row.data(), &m_work[std::size_t(r + y) * m_stride + 1 + x], std::size_t(cols));
     }
     // Other depths of a standard bitmap (1, 4, 16 bits) place nothing and still succeed.
     for (std::size_t r = 0; r < m_height; ++r)

@@ -61,3 +61,20 @@ inline FIRGBA16 at16(FIBITMAP* bmp, int x, int y)
 }
 
 } // namespace vlgtest
+
+namespace vlgtest {
+
+// A 16-bit RGBA image tagged as carrying YCbCr samples: Y in green, Cb in blue, Cr in red.
+inline Bitmap ycbcr10(int w, int h, WORD y, WORD cb, WORD cr, WORD alpha)
+{
+    Bitmap bmp(FreeImage_AllocateT(FIT_RGBA16, w, h));
+    for (int row = 0; row < h; ++row) {
+        auto* line = reinterpret_cast<FIRGBA16*>(FreeImage_GetScanLine(bmp.get(), row));
+        for (int x = 0; x < w; ++x)
+            line[x] = {cr, y, cb, alpha};
+    }
+    FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, bmp.get(), "Disclaimer", "YCbCr10 samples");
+    return bmp;
+}
+
+} // namespace vlgtest

@@ -261,3 +261,23 @@ TEST(FrameBuffer, YCbCrFramesComeBackWithinOneCodeValue)
 
     }
 }
+
+TEST(FrameBuffer, YCbCr10ImagesAreTakenWithoutConversion)
+{
+    // Y 0.75 of full scale, Cb and Cr at their centre plus and minus a quarter.
+    Bitmap tagged = ycbcr10(2, 1, 49151, 49151, 16384, 65535);
+    ASSERT_TRUE(vlg::isYCbCr10(tagged.get()));
+    FrameBuffer fb;
+    ASSERT_TRUE(fb.init(4, 2, 1, 1, false));
+    ASSERT_TRUE(fb.addImage(tagged.get(), 0, 0));
+    const std::vector<std::uint8_t> bytes = packed(fb);
+    EXPECT_EQ(bytes[1], int(std::floor(219 * (49151 / 65535.0) + 16.5)));
+    EXPECT_EQ(bytes[0], int(std::floor(224 * (49151 / 65535.0 - 0.5) + 128.5)));
+    EXPECT_EQ(bytes[2], int(std::floor(224 * (16384 / 65535.0 - 0.5) + 128.5)));
+
+    // Untagged, the same pixels are RGB and are converted.
+    Bitmap plain(FreeImage_AllocateT(FIT_RGBA16, 2, 1));
+    EXPECT_FALSE(vlg::isYCbCr10(plain.get()));
+    FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, plain.get(), "Disclaimer", "RGB");
+    EXPECT_FALSE(vlg::isYCbCr10(plain.get()));
+}

@@ -77,16 +77,22 @@ TEST(VideoStandards, SelectKeepsThePreviousChoiceForAnUnknownMode)
     EXPECT_FALSE(s.hasSelected());
 }
 
-TEST(VideoStandards, EntitiesAndExternalDocumentsAreNotLoaded)
+TEST(VideoStandards, NoExternalDtdOrInclusionIsLoaded)
 {
+    // An external DTD that would supply a missing attribute, and an inclusion that would
+    // add a standard: read as plain input, neither takes effect.
     testsupport::TempDir dir;
-    const auto secret = dir.write("secret.txt", "TOPSECRET");
-    const auto file = dir.write(
-        "s.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE s [<!ENTITY ext SYSTEM \"" + secret.string()
-                     + "\">]>\n<s xmlns:xi=\"http://www.w3.org/2001/XInclude\">" + standard("&ext;", "true", 1)
-                     + "<xi:include href=\"" + secret.string() + "\" parse=\"text\"/></s>");
+    dir.write("defaults.dtd", "<!ATTLIST standard name CDATA \"FROMDTD\">");
+    dir.write("included.xml", standard("INCLUDED", "true", 7));
+    const std::string noName = "<standard interlaced=\"true\" top=\"0\" height=\"1\" width=\"1\" "
+                               "pixelAspectH=\"1\" pixelAspectV=\"1\" rate=\"1\" mode=\"8\"/>";
+    const auto file = dir.write("s.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE s SYSTEM \"defaults.dtd\">\n"
+                                         "<s xmlns:xi=\"http://www.w3.org/2001/XInclude\">"
+                                         + standard("a", "true", 1) + "<xi:include href=\"included.xml\"/>" + noName
+                                         + "</s>");
     VideoStandards s;
-    s.load(file.string());
-    for (const auto& entry : s)
-        EXPECT_EQ(entry.second.name.find(L"TOPSECRET"), std::wstring::npos);
+    EXPECT_FALSE(s.load(file.string()));   // the standard without a name ends the load
+    EXPECT_NE(s.find(1), nullptr);
+    EXPECT_EQ(s.find(7), nullptr);
+    EXPECT_EQ(s.find(8), nullptr);
 }

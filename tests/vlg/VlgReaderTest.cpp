@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vlgtest;
 
 namespace {
@@ -272,4 +274,77 @@ TEST(VlgReader, DataTypesWithoutADecoderHaveNoFrames)
     FIBITMAP* raw = nullptr;
     EXPECT_FALSE(v.readFrame(in, raw, 0, ax::Smpte125m()));
     EXPECT_EQ(raw, nullptr);
+}
+
+TEST(VlgReader, FixedChunksAreReadInExactlyTheirSizes)
+{
+    struct Case {
+        const char* tag;
+        std::vector<std::uint32_t> sizes;
+    };
+    const Case cases[] = {
+        {"CLSP", {2}}, {"VSTD", {8}}, {"FAD4", {10}}, {"CWND", {4, 8}}, {"CWD2", {4, 12}},
+        {"DAT2", {144, 208}}, {"TEMP", {24, 56, 120}}, {"DCLK", {24, 64, 128}}, {"CRW3", {24}},
+        {"TRSS", {1154}}, {"TFIL", {152}}, {"TTDS", {1}}, {"CGEN", {176, 184, 280}}, {"ASQ2", {4}},
+        {"CLK2", {8}}, {"ACLK", {32, 40, 41}}, {"PLST", {258}},
+    };
+    auto file = [](const char* tag, std::uint32_t size) {
+        Bytes b;
+        b.text("VLG\x1A").be16(7).be16(2).chunk(tag, size).zeros(size).pad(size);
+        b.chunk("ASQ2", 4).be32(77);   // must still line up after the chunk under test
+        b.zeros(8).append(frameHeader(2, 2)).zeros(16);
+        return b;
+    };
+    for (const Case& c : cases) {
+        for (std::uint32_t size : c.sizes) {
+            SCOPED_TRACE(testing::Message() << c.tag << ' ' << size);
+            Bytes b = file(c.tag, size);
+            std::istringstream in = b.stream();
+            vlg::Vlg v(in, 0);
+            ASSERT_TRUE(v.status()) << v.error();
+            EXPECT_EQ(v.getSeqRepeat().repeatCount, 77u);
+        }
+        if (std::string(c.tag) == "ACLK")
+            continue;   // every ACLK size from 40 up is a clock with hand images
+        for (std::uint32_t size : {c.sizes.front() - 1, c.sizes.back() + 1, c.sizes.front() + 2}) {
+            if (std::find(c.sizes.begin(), c.sizes.end(), size) != c.sizes.end())
+                continue;
+            SCOPED_TRACE(testing::Message() << c.tag << ' ' << size << " (not a version)");
+            Bytes b = file(c.tag, size);
+            std::istringstream in = b.stream();
+            vlg::Vlg v(in, 0);
+            EXPECT_FALSE(v.status());
+        }
+    }
+}
+
+TEST(VlgReader, KindFollowsTheRecordsAndTheFrameCount)
+{
+    struct Case {
+        const char* what;
+        Bytes chunks;
+        int frames;
+        int kind;
+    };
+    const Case cases[] = {
+        {"one frame", Bytes(), 1, vlg::Vlg::KindStill},
+        {"two frames", Bytes(), 2, vlg::Vlg::KindAnimation},
+        {"no frame", Bytes(), 0, vlg::Vlg::KindNone},
+        {"newest clock", Bytes().chunk("DCLK", 128).zeros(128), 1, vlg::Vlg::KindDisplay},
+        {"older clock", Bytes().chunk("DCLK", 64).zeros(64), 2, vlg::Vlg::KindAnimation},
+        {"newest date", Bytes().chunk("DAT2", 208).zeros(208), 0, vlg::Vlg::KindDisplay},
+        {"newest temperature", Bytes().chunk("TEMP", 120).zeros(120), 1, vlg::Vlg::KindDisplay},
+        {"older CG page", Bytes().chunk("CGEN", 184).zeros(184), 1, vlg::Vlg::KindStill},
+        {"analog clock", Bytes().chunk("ACLK", 40).zeros(40).chunk("CGEN", 176).zeros(176), 1, vlg::Vlg::KindDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b;
+        b.text("VLG\x1A").be16(7).be16(2).append(c.chunks).zeros(8).append(frameHeader(2, 2)).zeros(16u * c.frames);
+        std::istringstream in = b.stream();
+        vlg::Vlg v(in, 0);
+        ASSERT_TRUE(v.status()) << v.error();
+        EXPECT_EQ(v.getFrameCount(), std::uint32_t(c.frames));
+        EXPECT_EQ(v.getKind(), c.kind);
+    }
 }

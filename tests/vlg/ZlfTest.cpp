@@ -209,3 +209,23 @@ TEST(Zlf, FrameStateAndImageTypes)
     EXPECT_EQ(half[1], 235);
     EXPECT_EQ(half[2], 117);   // trunc(235 * 32768 / 65535)
 }
+
+TEST(Zlf, YCbCr10ImagesGoStraightToTheTopLeftCorner)
+{
+    // 12-bit studio samples in the top bits: white luma, neutral chroma, half key.
+    Bitmap tagged = ycbcr10(4, 2, 3760 << 4, 2048 << 4, 2048 << 4, 32768);
+    zlf::ZlfFrame frame;
+    ASSERT_TRUE(frame.init(6, 2));
+    const std::vector<std::uint8_t> b = picture(frame, tagged.get(), 2, 1);   // position ignored
+    for (int x = 0; x < 6; ++x) {
+        SCOPED_TRACE(x);
+        const std::uint8_t* p = &b[std::size_t(3 * x)];
+        if (x < 4) {
+            EXPECT_EQ(p[0], 128);
+            EXPECT_EQ(p[1], 235);
+            EXPECT_EQ(p[2], 117);
+        } else {
+            EXPECT_EQ(p[2], 0);
+        }
+    }
+}
