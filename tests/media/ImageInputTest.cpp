@@ -123,6 +123,7 @@ TEST(ImageInput, DecodesStillImagesOfEveryFormat)
         {"TIFF with alpha", FIF_TIFF, "tif", Colour32, 0, 0},
         {"TIFF mono", FIF_TIFF, "tif", Mono1, 0, 0},
         {"TARGA with alpha", FIF_TARGA, "tga", Colour32, 0, 0},
+        {"TARGA run-length", FIF_TARGA, "tga", Colour24, TARGA_SAVE_RLE, 0},
         {"ICO with alpha", FIF_ICO, "ico", Colour32, 0, 0},
         {"PPM binary", FIF_PPMRAW, "ppm", Colour24, 0, 0},
         {"PPM ascii", FIF_PPM, "ppm", Colour24, PNM_SAVE_ASCII, 0},
@@ -177,7 +178,7 @@ TEST(ImageInput, DecodesFormatsThatOnlyOtherToolsWrite)
     // One process writes every format: ImageMagick takes a while to start.
     const std::string d = dir.path().string() + "/";
     const std::string command = "convert '" + d + "source.png' -write '" + d + "other.pcx' -write '" + d +
-                                "other.ras' -write '" + d + "other.sgi' -write '" + d + "other.psd' -write '" + d + "other.mng' -write '" + d +
+                                "other.ras' -write '" + d + "other.sgi' -write '" + d + "other.psd' -write 'bmp3:" + d + "other.bmp' -write '" + d + "other.mng' -write '" + d +
                                 "other.pict' '" + d + "other.dds' && convert '" + d + "mono.png' -write '" + d +
                                 "other.xbm' '" + d + "other.pbm'";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -188,7 +189,7 @@ TEST(ImageInput, DecodesFormatsThatOnlyOtherToolsWrite)
         int tolerance;
     };
     // DDS stores 5-6-5 colour blocks.
-    const Case cases[] = {{"pcx", source, 0}, {"ras", source, 0}, {"sgi", source, 0}, {"psd", source, 0}, {"mng", source, 0},
+    const Case cases[] = {{"pcx", source, 0}, {"ras", source, 0}, {"sgi", source, 0}, {"psd", source, 0}, {"bmp", source, 0}, {"mng", source, 0},
                           {"pict", source, 0}, {"dds", source, 8}, {"pbm", mono, 0}, {"xbm", mono, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ext);

@@ -4,6 +4,7 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using media::MediaFrame;
@@ -193,4 +194,33 @@ TEST(InputFactory, CatalogueHasOneObjectPerFrameOrOneSound)
     catalog.reset(media::createCatalog(one, media::MediaCatalog::DirectShowSound, &input));
     ASSERT_EQ(catalog->getCount(), 1);
     EXPECT_EQ(catalog->getItem(0)->getKind(), media::MediaObject::Sound);
+}
+
+// Two threads asking one input for frames: a copy stays valid whatever the other thread
+// makes the cache evict (a use after free shows under the sanitizers).
+TEST(MediaInput, CopiedFramesSurviveEvictionByAnotherThread)
+{
+    CountingInput input(8);
+    input.setCacheLimit(1);
+    auto worker = [&input](int first, bool* ok) {
+        for (int i = 0; i < 200; ++i) {
+            std::int32_t number = -1;
+            FIBITMAP* copy = input.copyFrame((first + i) % 8, &number);
+            if (!copy || number != (first + i) % 8 || FreeImage_GetWidth(copy) != 2) {
+                *ok = false;
+            }
+            if (copy) {
+                FreeImage_GetBits(copy)[0] = 1; // the copy is the caller's to write
+                FreeImage_Unload(copy);
+            }
+        }
+    };
+    bool ok1 = true, ok2 = true;
+    std::thread a(worker, 0, &ok1);
+    std::thread b(worker, 3, &ok2);
+    a.join();
+    b.join();
+    EXPECT_TRUE(ok1);
+    EXPECT_TRUE(ok2);
+    EXPECT_EQ(input.cachedCount(), 1u);
 }

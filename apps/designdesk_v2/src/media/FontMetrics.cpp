@@ -63,7 +63,8 @@ private:
     FcConfig* m_config;
 };
 
-// A font file whose name (without folder) is the one a spec from another machine names.
+// A font file whose name (without folder) is the one a font description from another
+// machine names.
 std::string findByFileName(const std::string& fileName)
 {
     const std::string wanted = lower(std::filesystem::path(fileName).filename().string());

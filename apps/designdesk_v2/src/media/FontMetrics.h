@@ -61,7 +61,7 @@ public:
     // The font file the face was loaded from.
     const std::string& getFontFile() const { return m_fontFile; }
 
-    // The file of the face a spec names, or "" when none is found.
+    // The file of the face a font description names, or "" when none is found.
     static std::string findFontFile(const FontSpec::Face& face);
 
 private:

@@ -62,24 +62,29 @@ long DLL_CALLCONV tellProc(fi_handle handle)
     return std::ftell(static_cast<ReadState*>(handle)->file);
 }
 
-// Formats whose decoders read exactly the bytes the picture needs, so that a read past
-// the end means the file was cut short. (Others read ahead in blocks and meet the end of
-// every file.)
-bool readsExactly(FREE_IMAGE_FORMAT fif)
+// Whether the decoder reads exactly the bytes the picture needs, so that a read past the
+// end means the file was cut short. Decoders that read ahead in blocks (compressed
+// formats, run-length targa files) meet the end of every file and are left to their own
+// checks.
+bool readsExactly(FREE_IMAGE_FORMAT fif, std::FILE* file)
 {
     switch (fif) {
     case FIF_BMP:
-    case FIF_ICO:
-    case FIF_TARGA:
     case FIF_PBM:
     case FIF_PGM:
     case FIF_PPM:
     case FIF_PBMRAW:
     case FIF_PGMRAW:
     case FIF_PPMRAW:
-    case FIF_PSD:
-    case FIF_EXR:
         return true;
+    case FIF_TARGA: {
+        // Image types 9 to 11 are run-length encoded.
+        const long at = std::ftell(file);
+        std::fseek(file, 2, SEEK_SET);
+        const int type = std::fgetc(file);
+        std::fseek(file, at, SEEK_SET);
+        return type >= 1 && type <= 3;
+    }
     default:
         return false;
     }
@@ -167,11 +172,12 @@ FIBITMAP* loadImage(const ax::String& fileName, std::string* error)
         return nullptr;
     }
     t_freeImageMessage.clear();
+    const bool exact = readsExactly(fif, state.file);
     std::rewind(state.file);
     state.shortRead = false;
     FIBITMAP* dib = FreeImage_LoadFromHandle(fif, &io, &state, 0);
     std::fclose(state.file);
-    if (dib && ((state.shortRead && readsExactly(fif)) || warnsOfCutData(fif, t_freeImageMessage))) {
+    if (dib && ((state.shortRead && exact) || warnsOfCutData(fif, t_freeImageMessage))) {
         FreeImage_Unload(dib);
         std::string message = "cannot read ";
         message += FreeImage_GetFormatFromFIF(fif);

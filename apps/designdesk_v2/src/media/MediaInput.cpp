@@ -163,6 +163,25 @@ void MediaInput::findNearest(std::int32_t n, MediaFrame& out)
 bool MediaInput::getFrame(std::int32_t n, MediaFrame& out)
 {
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_frameLock);
+    return getFrameLocked(n, out);
+}
+
+FIBITMAP* MediaInput::copyFrame(std::int32_t n, std::int32_t* frameNumber)
+{
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(m_frameLock);
+    MediaFrame frame;
+    if (!getFrameLocked(n, frame) || !frame.image->getBitmap())
+        return nullptr;
+    FIBITMAP* copy = FreeImage_Clone(frame.image->getBitmap());
+    if (!copy)
+        setError("cannot copy frame " + std::to_string(frame.frameNumber));
+    else if (frameNumber)
+        *frameNumber = frame.frameNumber;
+    return copy;
+}
+
+bool MediaInput::getFrameLocked(std::int32_t n, MediaFrame& out)
+{
     if (m_mode != Video)
         return false;
     const std::int32_t asked = cache(n);

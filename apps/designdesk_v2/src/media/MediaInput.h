@@ -94,6 +94,11 @@ public:
     // True when out holds exactly the frame asked for (after clamping); otherwise
     // getError says what failed.
     bool getFrame(std::int32_t n, MediaFrame& out);
+    // A copy of frame n (clamped as getFrame does), made under the frame lock and owned by
+    // the caller: the image getFrame points at may be evicted by a getFrame on another
+    // thread at any time, a copy may not. Null (getError says why) when frame n cannot be
+    // read; frameNumber receives the number delivered.
+    FIBITMAP* copyFrame(std::int32_t n, std::int32_t* frameNumber = nullptr);
 
     std::size_t cachedCount() const { return m_cache.size(); }
     bool isCached(std::int32_t n) const { return m_cache.count(n) != 0; }
@@ -118,6 +123,7 @@ protected:
     OpenThreads::Mutex m_frameLock;
 
 private:
+    bool getFrameLocked(std::int32_t n, MediaFrame& out);
     void touch(std::int32_t n);
     void forget(std::int32_t n);
 

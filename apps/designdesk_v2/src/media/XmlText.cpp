@@ -26,6 +26,12 @@ void collectError(void* arg, const char* message, xmlParserSeverities severity, 
 
 Reader openMemory(const std::string& text, std::string* error)
 {
+    // The parser takes the length as an int.
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        if (error)
+            *error = "text too large";
+        return Reader();
+    }
     // No DTD loading, no entity substitution, no network: the text may come from anywhere.
     Reader reader(xmlReaderForMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8",
                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
