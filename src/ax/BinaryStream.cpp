@@ -1,6 +1,7 @@
 #include "ax/BinaryStream.h"
 
 #include <cstring>
+#include <cxxabi.h>
 #include <vector>
 
 namespace ax {
@@ -8,17 +9,6 @@ namespace {
 
 // The program runs on little-endian processors: memory order is little-endian, so a
 // set swap flag means the stream holds the most significant byte first.
-template <class T>
-T fromStream(const unsigned char* b, bool bigEndian)
-{
-    T v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) {
-        std::size_t shift = bigEndian ? (sizeof(T) - 1 - i) * 8 : i * 8;
-        v |= static_cast<T>(static_cast<T>(b[i]) << shift);
-    }
-    return v;
-}
-
 template <class T>
 void toStream(T v, unsigned char* b, bool bigEndian)
 {
@@ -28,14 +18,44 @@ void toStream(T v, unsigned char* b, bool bigEndian)
     }
 }
 
+inline std::uint8_t byteSwap(std::uint8_t v) { return v; }
+inline std::uint16_t byteSwap(std::uint16_t v) { return __builtin_bswap16(v); }
+inline std::uint32_t byteSwap(std::uint32_t v) { return __builtin_bswap32(v); }
+inline std::uint64_t byteSwap(std::uint64_t v) { return __builtin_bswap64(v); }
+
+// Whether values read raw into memory need reversing to match the stream's byte order.
+constexpr bool needsSwap(bool bigEndian)
+{
+    return bigEndian != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+}
+
 template <class T>
 void readValue(std::istream& s, bool swap, T& out)
 {
-    unsigned char b[sizeof(T)];
-    if (s.read(reinterpret_cast<char*>(b), sizeof(T)))
-        out = fromStream<T>(b, swap);
-    else
-        out = 0;
+    T v;
+    std::streambuf* buf = s.rdbuf();
+    bool ok;
+    // The common case takes the bytes straight from the buffer: istream::read would build a
+    // sentry per value, which costs more than the value. Anything unusual (a stream already
+    // failed or at its end, a tied stream to flush, an exception mask) goes through
+    // istream::read itself; the state comes out the same either way.
+    if (s.good() && !s.tie() && s.exceptions() == std::ios_base::goodbit) {
+        std::streamsize got = 0;
+        try {
+            got = buf->sgetn(reinterpret_cast<char*>(&v), sizeof(T));
+        } catch (abi::__forced_unwind&) {
+            s.setstate(std::ios_base::badbit);
+            throw;
+        } catch (...) {
+            s.setstate(std::ios_base::badbit);
+        }
+        ok = got == static_cast<std::streamsize>(sizeof(T));
+        if (!ok && !s.bad())
+            s.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    } else {
+        ok = static_cast<bool>(s.read(reinterpret_cast<char*>(&v), sizeof(T)));
+    }
+    out = ok ? (needsSwap(swap) ? byteSwap(v) : v) : 0;
 }
 
 template <class T>
@@ -43,11 +63,14 @@ void readArray(std::istream& s, bool swap, T* out, std::size_t n)
 {
     if (n == 0)
         return;
-    std::vector<unsigned char> b(n * sizeof(T));
-    s.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    // Read straight into the caller's array and reorder in place.
+    s.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n * sizeof(T)));
     std::size_t got = static_cast<std::size_t>(s.gcount()) / sizeof(T);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = i < got ? fromStream<T>(&b[i * sizeof(T)], swap) : 0;
+    if (needsSwap(swap))
+        for (std::size_t i = 0; i < got; ++i)
+            out[i] = byteSwap(out[i]);
+    for (std::size_t i = got; i < n; ++i)
+        out[i] = 0;
 }
 
 template <class T>

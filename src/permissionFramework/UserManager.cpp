@@ -195,6 +195,9 @@ UserManager::UserManager()
     , m_preferences(new PreferenceMap)
 {
     m_policies->setListener(this);
+    // The login state must outlive every store that may point it at a user: made first,
+    // it is destroyed last.
+    LoginState::instance();
 }
 
 UserManager::~UserManager()

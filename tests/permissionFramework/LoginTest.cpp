@@ -187,6 +187,15 @@ TEST_F(Login, CheckPermissionShowsTheRefusalOnlyWhenAsked)
     EXPECT_EQ(g_refusal.title, L"Permission Denied");
 }
 
+TEST_F(Login, DefaultRefusalWithoutAnApplicationOnlyLogs)
+{
+    load(nestedStore());
+    EXPECT_EQ(ax::setPermissionDeniedPresenter(nullptr), recordRefusal);
+    // No wx application runs here: the refusal must neither block nor crash.
+    EXPECT_FALSE(ax::checkPermission(nullptr, ax::rights::Upload, true));
+    EXPECT_EQ(g_refusal.count, 0);
+}
+
 TEST_F(Login, ReloadingTheStoreLogsOut)
 {
     load(nestedStore());

@@ -317,3 +317,108 @@ TEST(Preferences, SaveReportsWhenNothingWasWritten)
 }
 
 } // namespace
+
+namespace {
+
+struct Notes : ax::UserManagerListener {
+    std::vector<std::string> log;
+    void onModified(bool m) override { log.push_back(m ? "modified" : "saved"); }
+    void onEntityAdded(ax::Entity* e) override { log.push_back("added " + e->getName().toString()); }
+    void onEntityChanged(ax::Entity* e) override { log.push_back("changed " + e->getName().toString()); }
+    void onEntityRemoved(const ax::String& n) override { log.push_back("removed " + n.toString()); }
+    void onEntityRenamed(const ax::String& o, const ax::String& n) override
+    {
+        log.push_back("renamed " + o.toString() + " " + n.toString());
+    }
+    void onMemberAdded(ax::Group* g, ax::Entity* m) override
+    {
+        log.push_back("member " + g->getName().toString() + " " + m->getName().toString());
+    }
+    void onMemberRemoved(ax::Group*, ax::Entity*) override {}
+};
+
+TEST(UserStore, LoadTellsTheListenerOfEveryEntityAndEndsUnmodified)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    rt.writeUsers(smallStore());
+    ax::UserManager store;
+    Notes notes;
+    store.setListener(&notes);
+    store.init(rt.folder());
+    EXPECT_EQ(notes.log, (std::vector<std::string> { "modified", "added Administrators", "added alice",
+                                                     "added bob", "added Operators", "saved" }));
+    notes.log.clear();
+    store.getUser(L"bob").setEnabled(true);
+    EXPECT_EQ(notes.log, std::vector<std::string> { "changed bob" });
+}
+
+TEST(UserStore, RenamedEntityMovesInTheStoreAndInItsGroups)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    rt.writeUsers(smallStore());
+    ax::UserManager store;
+    store.init(rt.folder());
+    Notes notes;
+    store.setListener(&notes);
+
+    ax::User& alice = store.getUser(L"alice");
+    alice.setName(L"alicia");
+    EXPECT_EQ(&store.getUser(L"ALICIA"), &alice);
+    EXPECT_THROW(store.getUser(L"alice"), ax::usermanager_error);
+    const ax::Group::Members& members = store.getGroup(L"Operators").getMembers();
+    ASSERT_EQ(members.count(L"alicia"), 1u);
+    EXPECT_EQ(members.at(L"alicia"), &alice);
+    EXPECT_EQ(members.count(L"alice"), 0u);
+    EXPECT_EQ(notes.log, std::vector<std::string> { "renamed alice alicia" });
+
+    // A name another entity holds, in any letter case, is refused.
+    try {
+        store.getUser(L"bob").setName(L"ALICIA");
+        FAIL() << "a taken name was accepted";
+    } catch (const ax::usermanager_error& e) {
+        EXPECT_STREQ(e.what(), "invalid name");
+    }
+}
+
+} // namespace
+
+namespace {
+
+void writeScrambled(const Runtime& rt, const std::string& text)
+{
+    std::string scrambled = text;
+    ax::UserStoreCrypto::scramble(scrambled);
+    rt.dir().write("data/users.xml", scrambled);
+}
+
+TEST(UserStore, ExternalEntitiesOfTheUsersFileAreNotFetched)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    rt.dir().write("secret.txt", "intruder");
+    writeScrambled(rt, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE entities [<!ENTITY ext SYSTEM \""
+                           + (rt.dir() / "secret.txt").string()
+                           + "\">]>"
+                             "<entities><user><name>u&ext;</name><password>p</password></user></entities>");
+    ax::UserManager store;
+    store.init(rt.folder());
+    EXPECT_EQ(store.getUser(L"u").getName(), L"u");
+    EXPECT_THROW(store.getUser(L"uintruder"), ax::usermanager_error);
+}
+
+TEST(UserStore, EntityBombIsRefusedAsADamagedFile)
+{
+    Runtime rt;
+    rt.addDefinitions("main.xml", fixture::standardDefinitions());
+    writeScrambled(rt, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE entities [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                       "<entities><user><name>v</name><description>&d;</description></user></entities>");
+    ax::UserManager store;
+    EXPECT_EQ(errorOf(store, rt.folder()), "Unable to load user file");
+}
+
+} // namespace
