@@ -201,12 +201,21 @@ bool saveProxySettings(const wxString& path, const ax::ProxySettings& settings, 
     // The replacement keeps the old file's mode: an older file readable by others is
     // narrowed first, so the new one never is.
     struct stat old;
-    if (stat(target.c_str(), &old) == 0 && (old.st_mode & 077) != 0 && chmod(target.c_str(), 0600) != 0) {
+    if (lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) && (old.st_mode & 077) != 0 &&
+        chmod(target.c_str(), 0600) != 0) {
         rLog(errorChannel, "cannot make the settings file '%s' private", target.c_str());
         return false;
     }
     if (!ax::writeFileReplacing(target, bytes, 0600)) {
         rLog(errorChannel, "cannot write the settings file '%s'", target.c_str());
+        return false;
+    }
+    // A link in the settings' place lent its target's mode to the new file, which has
+    // replaced the link itself.
+    struct stat written;
+    if (lstat(target.c_str(), &written) == 0 && S_ISREG(written.st_mode) && (written.st_mode & 0777) != 0600 &&
+        chmod(target.c_str(), 0600) != 0) {
+        rLog(errorChannel, "cannot make the settings file '%s' private", target.c_str());
         return false;
     }
     return true;

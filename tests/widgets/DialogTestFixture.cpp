@@ -10,9 +10,15 @@
 #include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
+#include <cstdlib>
+
 namespace widgettest {
 
 namespace {
+
+// GTK looks for the accessibility bus at start-up and waits seconds for it under Xvfb,
+// where there is none; every test process pays that. Set before main starts wx.
+const int noAccessibilityBridge = setenv("NO_AT_BRIDGE", "1", 0);
 
 void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {

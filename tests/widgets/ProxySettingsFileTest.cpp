@@ -160,6 +160,17 @@ TEST_F(ProxySettingsFile, SavingKeepsTheOtherGroupsAndNarrowsAnOpenFile)
     EXPECT_EQ(text.find("Host=old"), std::string::npos) << text;
 }
 
+TEST_F(ProxySettingsFile, ALinkInTheSettingsPlaceBecomesAPrivateFile)
+{
+    auto real = dir.write("shared.cfg", "[proxy]\nHost=old\n");
+    chmod(real.c_str(), 0644);
+    std::filesystem::create_symlink(real, dir / "proxy.cfg");
+    ASSERT_TRUE(wx::saveProxySettings(file, sample(), key));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "proxy.cfg"));
+    EXPECT_EQ(modeOf(dir / "proxy.cfg"), 0600u);
+    EXPECT_EQ(TempDir::read(real), "[proxy]\nHost=old\n");
+}
+
 TEST_F(ProxySettingsFile, AFailedSaveLeavesTheOldFile)
 {
     auto path = dir.write("proxy.cfg", "[proxy]\nHost=old\n");
