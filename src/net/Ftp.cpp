@@ -213,6 +213,8 @@ Ftp::Ftp(int bufferSize, int timeoutSeconds, int reserved)
 
 Ftp::~Ftp()
 {
+    if (m_stream)
+        m_stream->m_client = nullptr;
     if (m_transferring)
         abort();
     if (m_connected)

@@ -325,6 +325,8 @@ private:
     std::unique_ptr<Type> m_type;
     std::vector<char> m_data;
     std::vector<char> m_staging;
+    // The input stream open on this client, told when the client goes first.
+    FtpInputStream* m_stream = nullptr;
     std::string m_response;
     Reply m_lastReply;
 };
@@ -342,6 +344,8 @@ public:
     bool close();
 
 private:
+    friend class Ftp;
+
     Ftp* m_client;
     bool m_closed = false;
     bool m_succeeded = false;

@@ -23,7 +23,7 @@ rlog::RLogChannel* controlChannel = RLOG_CHANNEL("debug/ftp/control");
 // Pieces are small; a large stdio buffer turns many of them into one disk read or write.
 const size_t fileBufferSize = 64 * 1024;
 // How many bytes of upload pieces go out in one send.
-const size_t sendBatchBytes = 64 * 1024;
+const size_t sendBatchBytes = 256 * 1024;
 
 // How long an aborted or failed transfer gives the peer to send its final reply.
 const unsigned int failedTransferPauseMs = 1000;
@@ -340,8 +340,7 @@ bool Ftp::sendData(ITransferEventListener& endpoint, Socket& data)
             }
             if (used == 0)
                 break;
-            // The close after the last piece sends what the system still holds.
-            data.send(m_staging.data(), static_cast<int>(used), m_timeout, true);
+            data.send(m_staging.data(), static_cast<int>(used), m_timeout);
             for (const auto& p : pieces) {
                 for (Event* e : m_listeners.items())
                     e->onBytesSent(m_staging.data() + p.first, p.second);
@@ -549,7 +548,8 @@ FtpInputStream* Ftp::openInputStream(const ax::String& remote, const Type& type)
         return nullptr;
     }
     m_transferring = true;
-    return new FtpInputStream(this, data);
+    m_stream = new FtpInputStream(this, data);
+    return m_stream;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -571,6 +571,9 @@ bool FtpInputStream::close()
     // The data connection closes first: a device still sending a file that was not read to
     // its end only sends its final reply once the connection is gone.
     socketBuf()->closeSocket();
+    if (!m_client)
+        return false;
+    m_client->m_stream = nullptr;
     m_client->m_transferring = false;
     int timeout = m_client->getTimeout();
     m_client->setTimeout(20);

@@ -132,6 +132,8 @@ Socket& Socket::operator=(Socket&& other) noexcept
             } catch (const SocketException&) {
             }
         }
+        m_receiveTimeoutMs = other.m_receiveTimeoutMs;
+        m_sendTimeoutMs = other.m_sendTimeoutMs;
         m_handle = other.release();
     }
     return *this;
@@ -155,6 +157,8 @@ void Socket::create()
     if (m_handle != -1)
         ::close(m_handle);
     m_handle = h;
+    m_receiveTimeoutMs = 0;
+    m_sendTimeoutMs = 0;
 }
 
 void Socket::connect(const SocketAddress& address)
@@ -245,7 +249,22 @@ bool Socket::waitFor(short events, int timeoutMs, const char* function, int line
     return n > 0;
 }
 
-int Socket::send(const void* data, int length, int timeoutSeconds, bool more)
+// The bound of a wait is kept in the socket itself (SO_RCVTIMEO, SO_SNDTIMEO), so that a
+// piece of a transfer costs one system call; the option is set only when the bound changes.
+void Socket::applyTimeout(int option, int& current, int timeoutMs, const char* function)
+{
+    int wanted = timeoutMs < 0 ? 0 : timeoutMs; // 0: no bound
+    if (current == wanted)
+        return;
+    timeval tv;
+    tv.tv_sec = wanted / 1000;
+    tv.tv_usec = (wanted % 1000) * 1000;
+    if (::setsockopt(m_handle, SOL_SOCKET, option, &tv, sizeof(tv)) != 0)
+        throw SocketException(errno, function, __LINE__);
+    current = wanted;
+}
+
+int Socket::send(const void* data, int length, int timeoutSeconds)
 {
     if (m_handle == -1)
         NET_SOCKET_THROW(EBADF, "net::Socket::send");
@@ -256,26 +275,19 @@ int Socket::send(const void* data, int length, int timeoutSeconds, bool more)
             waitFor(POLLOUT, timeoutSeconds * 1000, "net::Socket::send", __LINE__);
         return 0;
     }
-    // With a time-out the socket is first asked without waiting; only when it has no room is
-    // the wait bounded by poll. That keeps one system call per piece while data flows.
-    const int flags = MSG_NOSIGNAL | (timeoutSeconds >= 0 ? MSG_DONTWAIT : 0) | (more ? MSG_MORE : 0);
+    const int timeoutMs = timeoutSeconds < 0 ? -1 : timeoutSeconds * 1000;
+    // A bound of 0 seconds: only what the socket takes at once.
+    int flags = MSG_NOSIGNAL | (timeoutMs == 0 ? MSG_DONTWAIT : 0);
+    if (timeoutMs != 0)
+        applyTimeout(SO_SNDTIMEO, m_sendTimeoutMs, timeoutMs, "net::Socket::send");
     while (sent < length) {
         // MSG_NOSIGNAL: a peer that reset the connection must give an error, not SIGPIPE.
         ssize_t n = ::send(m_handle, p + sent, static_cast<size_t>(length - sent), flags);
         if (n == -1) {
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                if (!waitFor(POLLOUT, timeoutSeconds * 1000, "net::Socket::send", __LINE__)) {
-                    // poll itself failed: the send is still attempted, and reports the fault.
-                    n = ::send(m_handle, p + sent, static_cast<size_t>(length - sent),
-                               MSG_NOSIGNAL | (more ? MSG_MORE : 0));
-                    if (n == -1)
-                        NET_SOCKET_THROW(errno, "net::Socket::send");
-                    sent += static_cast<int>(n);
-                }
-                continue;
-            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                throw SocketException(pendingError(m_handle), "net::Socket::send", __LINE__);
             NET_SOCKET_THROW(errno, "net::Socket::send");
         }
         sent += static_cast<int>(n);
@@ -293,23 +305,19 @@ int Socket::recvWithin(void* buffer, int size, int timeoutMs)
     if (m_handle == -1)
         NET_SOCKET_THROW(EBADF, "net::Socket::recv");
     const size_t want = static_cast<size_t>(size < 0 ? 0 : size);
+    int flags = timeoutMs == 0 ? MSG_DONTWAIT : 0;
+    if (timeoutMs != 0)
+        applyTimeout(SO_RCVTIMEO, m_receiveTimeoutMs, timeoutMs, "net::Socket::recv");
     ssize_t n;
-    if (timeoutMs >= 0) {
-        // Data already waiting is taken at once; the bounded wait is for when there is none.
-        do {
-            n = ::recv(m_handle, buffer, want, MSG_DONTWAIT);
-        } while (n == -1 && errno == EINTR);
-        if (n >= 0)
-            return static_cast<int>(n);
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            NET_SOCKET_THROW(errno, "net::Socket::recv");
-        waitFor(POLLIN, timeoutMs, "net::Socket::recv", __LINE__);
-    }
     do {
-        n = ::recv(m_handle, buffer, want, timeoutMs >= 0 ? MSG_DONTWAIT : 0);
+        n = ::recv(m_handle, buffer, want, flags);
     } while (n == -1 && errno == EINTR);
-    if (n == -1)
+    if (n == -1) {
+        // The bound ran out: a time-out, reported with the socket's pending error (usually 0).
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            throw SocketException(pendingError(m_handle), "net::Socket::recv", __LINE__);
         NET_SOCKET_THROW(errno, "net::Socket::recv");
+    }
     return static_cast<int>(n);
 }
 

@@ -67,7 +67,12 @@ public:
 
     Socket() = default;
     explicit Socket(int handle) : m_handle(handle) {}
-    Socket(Socket&& other) noexcept : m_handle(other.release()) {}
+    Socket(Socket&& other) noexcept
+        : m_receiveTimeoutMs(other.m_receiveTimeoutMs)
+        , m_sendTimeoutMs(other.m_sendTimeoutMs)
+        , m_handle(other.release())
+    {
+    }
     Socket& operator=(Socket&& other) noexcept;
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -88,9 +93,7 @@ public:
 
     // Sends every byte; each wait for the socket to take more is bounded by the time-out
     // (-1: no bound). Returns length.
-    // more: further data follows at once, so the system may hold the bytes back to fill
-    // whole segments (a bulk transfer in small pieces); closing the socket sends the rest.
-    int send(const void* data, int length, int timeoutSeconds, bool more = false);
+    int send(const void* data, int length, int timeoutSeconds);
     // One receive of up to size bytes; 0 when the peer closed the connection. The wait for
     // data is bounded by the time-out (-1: no bound); a time-out raises.
     int recv(void* buffer, int size, int timeoutSeconds);
@@ -114,7 +117,11 @@ public:
 private:
     // False when poll itself failed; a time-out raises.
     bool waitFor(short events, int timeoutMs, const char* function, int line);
+    void applyTimeout(int option, int& current, int timeoutMs, const char* function);
 
+    // The bounds last set on the handle (0 none); -1 not known yet.
+    int m_receiveTimeoutMs = -1;
+    int m_sendTimeoutMs = -1;
     int m_handle = -1;
 };
 

@@ -155,6 +155,9 @@ TEST_F(Keyer, DeviceCommandLinesWithAndWithoutChannel)
     net::Ftp::Reply last;
     dev->getLastReply(last);
     EXPECT_EQ(text(last), "200 last");
+    // The answer to the raw line: once it is in, the device has logged the line.
+    ASSERT_TRUE(dev->telnet()->getReply(r));
+    EXPECT_EQ(text(r), "200 raw");
     // File operations need the FTP client.
     EXPECT_EQ(dev->download(L"a", L"/tmp/never"), -1);
     EXPECT_EQ(dev->deleteFile(L"a"), -1);
@@ -347,4 +350,21 @@ TEST(KeyerFaults, DroppedTransfersReportAnErrorAndLeaveNoFile)
         EXPECT_EQ(ftp.upload(ax::String(source.string()), L"up.bin", false, net::Ftp::Type(2, 0), false), 1);
         EXPECT_FALSE(ev.errors.empty());
     }
+}
+
+TEST_F(Keyer, FtpDeviceAnswersThatAreNoRepliesFail)
+{
+    net::FtpProxyObject dev(net::FtpProxyObject::KindFtp);
+    ASSERT_EQ(dev.login(ftpLogin(*sim)), 0);
+    net::Ftp::Reply r;
+    // A reply line in two pieces is still read as one.
+    EXPECT_EQ(dev.siteCommand(L"SPLIT", r, L""), 1);
+    EXPECT_EQ(r.getCode(), ax::String(L"500"));
+    EXPECT_EQ(dev.siteCommand(L"GARBAGE", r, L""), -1);
+    EXPECT_TRUE(dev.ftp()->isConnected());
+    EXPECT_EQ(dev.siteCommand(L"LONG", r, L""), -1);
+    EXPECT_FALSE(dev.ftp()->isConnected());
+    ASSERT_EQ(dev.login(ftpLogin(*sim)), 0);
+    EXPECT_EQ(dev.siteCommand(L"STATUS", r, L""), 0);
+    EXPECT_EQ(text(r), "200-status follows\r\n engine running\r\n 200 items cached\r\n200 end");
 }

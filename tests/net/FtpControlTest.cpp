@@ -370,3 +370,29 @@ TEST(FtpSecrets, HideSecretsMasksEveryForm)
         EXPECT_EQ(net::hideSecrets(c.command, c.secret), ax::String(c.shown));
     }
 }
+
+TEST(FtpListeners, EitherSideMayGoFirst)
+{
+    ScriptedPeer peer(greeting, afterLogin({"250 ok\r\n"}));
+    net::Ftp ftp(5120, 5, 0);
+    auto gone = std::make_unique<RecordingEvent>();
+    RecordingEvent stays;
+    EXPECT_TRUE(ftp.addListener(gone.get()));
+    EXPECT_FALSE(ftp.addListener(gone.get()));
+    EXPECT_TRUE(ftp.addListener(&stays));
+    EXPECT_EQ(gone->size(), 1u);
+    gone.reset(); // must leave the client's set
+    ASSERT_EQ(ftp.login(loginTo(peer)), 0);
+    EXPECT_EQ(ftp.changeDirectory(L"x"), 0);
+    EXPECT_EQ(stays.commands.size(), 3u);
+    {
+        net::Ftp other(5120, 5, 0);
+        EXPECT_TRUE(other.addListener(&stays));
+        EXPECT_EQ(stays.size(), 2u);
+    }
+    EXPECT_EQ(stays.size(), 1u);
+    EXPECT_TRUE(ftp.removeListener(&stays));
+    EXPECT_FALSE(ftp.removeListener(&stays));
+    EXPECT_EQ(stays.size(), 0u);
+    ftp.closeControl();
+}

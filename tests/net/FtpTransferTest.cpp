@@ -397,3 +397,40 @@ TEST(FtpActive, DataConnectionFromAnotherHostIsRefused)
     EXPECT_EQ(out.text(), ax::String(L"good\r\n"));
     ftp.closeControl();
 }
+
+TEST_F(FtpAgainstServer, InputStreamOutlivingItsClientIsSafe)
+{
+    std::ofstream(server->root() / "orphan.bin", std::ios::binary) << "orphan";
+    std::unique_ptr<net::FtpInputStream> in(ftp->openInputStream(L"orphan.bin", image));
+    ASSERT_TRUE(in);
+    ftp.reset();
+    EXPECT_FALSE(in->close());
+}
+
+TEST_F(FtpAgainstServer, ResumeContinuesPartialFilesBothWays)
+{
+    std::string content = randomBytes(200000, 7);
+    ftp->setResume(true);
+
+    // Download: the local file holds the first part; the rest is asked for with REST.
+    std::ofstream(server->root() / "resume-down.bin", std::ios::binary) << content;
+    fs::path target = local.write("resume-down.bin", content.substr(0, 70000));
+    EXPECT_EQ(ftp->download(L"resume-down.bin", wide(target), image), 0);
+    EXPECT_EQ(readFile(target), content);
+
+    // Upload: the server holds the first part; the rest goes with APPE. The server answers
+    // SIZE in image type only.
+    std::ofstream(server->root() / "resume-up.bin", std::ios::binary) << content.substr(0, 50000);
+    fs::path source = local.write("resume-up-src.bin", content);
+    ASSERT_EQ(ftp->setType(image), 0);
+    EXPECT_EQ(ftp->upload(wide(source), L"resume-up.bin", false, image, false), 0);
+    EXPECT_EQ(readFile(server->root() / "resume-up.bin"), content);
+
+    bool rest = false, appe = false;
+    for (const std::string& c : ev.commands) {
+        rest |= c == "REST 70000";
+        appe |= c == "APPE resume-up.bin";
+    }
+    EXPECT_TRUE(rest);
+    EXPECT_TRUE(appe);
+}
