@@ -256,9 +256,4 @@ void wxTreeListHeaderWindow::OnPaint(wxPaintEvent&)
     FollowScroll();
 }
 
-wxTreeListCtrl* wxTreeListHeaderWindow::GetControl() const
-{
-    return dynamic_cast<wxTreeListCtrl*>(GetParent());
-}
-
 } // namespace wx
