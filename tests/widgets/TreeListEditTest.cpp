@@ -263,8 +263,7 @@ TEST_F(TreeListEditTest, DeletingTheEditedItemClosesTheEditorWithoutAnEndEvent)
 
 TEST_F(TreeListEditTest, ParentRowsAreNotEditedUnderTheParentRowStyle)
 {
-    tree->SetWindowStyleFlag(tree->GetWindowStyleFlag());
-    main->SetWindowStyleFlag(main->GetWindowStyleFlag() | wx::wxTL_PARENT_ROWS);
+    tree->SetWindowStyleFlag(tree->GetWindowStyleFlag() | wx::wxTL_PARENT_ROWS);
     tree->EditLabel(b, 0);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(log.count("BEGIN_EDIT"), 0);
