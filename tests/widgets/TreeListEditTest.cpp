@@ -306,3 +306,19 @@ TEST_F(TreeListEditTest, LongValidatorTransfersThroughItsTarget)
     EXPECT_EQ(target, 81);
     text->Destroy();
 }
+
+TEST_F(TreeListTest, EditorOfARightAlignedColumnAlignsRightAndCarriesTheIntegerValidator)
+{
+    populate();
+    tree->EditLabel(a, 1);
+    wxWindow* editor = main->GetEditControl();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetWindowStyleFlag() & wxTE_RIGHT);
+    EXPECT_NE(dynamic_cast<wx::wxEditLongValidator*>(editor->GetValidator()), nullptr);
+    EXPECT_EQ(editor->GetSize().GetWidth(), tree->GetColumnWidth(1));
+    wxKeyEvent esc(wxEVT_CHAR);
+    esc.SetEventObject(editor);
+    esc.m_keyCode = WXK_ESCAPE;
+    editor->ProcessWindowEvent(esc);
+    settle();
+}
