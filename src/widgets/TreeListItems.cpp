@@ -880,7 +880,7 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, int level, int& 
     }
     item->SetX(ItemX(level, columnStart));
     item->SetY(y);
-    item->SetTextX(ComputeTextX(item, nullptr));
+    item->SetTextX(ComputeTextX(item));
     y += GetRowHeight(item);
     if (!item->IsExpanded())
         return;
@@ -1042,11 +1042,9 @@ int wxTreeListMainWindow::OnCompareItems(const wxTreeItemId& a, const wxTreeItem
     return m_owner->OnCompareItems(a, b);
 }
 
-} // namespace wx
-
-namespace wx {
-
-int wxTreeListMainWindow::ComputeTextX(wxTreeListItem* item, wxDC* dc) const
+// Where the tree column's text starts in its row, as the painting places it: after the
+// button, the image and a check box.
+int wxTreeListMainWindow::ComputeTextX(wxTreeListItem* item) const
 {
     int tx = item->GetX() + 2 + (HasButtons() ? m_btnWidth - m_btnWidth2 + 5 : -m_indent / 2);
     const int image = item->GetCurrentImage();

@@ -357,7 +357,7 @@ private:
     void StartFind(wxChar ch);
     wxTreeListItem* TopItem() const;
     wxTreeListItem* NextShown(wxTreeListItem* item) const;
-    int ComputeTextX(wxTreeListItem* item, wxDC* dc) const;
+    int ComputeTextX(wxTreeListItem* item) const;
 
     wxTreeListCtrl* m_owner;
     wxTreeListHeaderWindow* m_header = nullptr;
