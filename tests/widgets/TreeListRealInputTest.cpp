@@ -65,3 +65,31 @@ TEST_F(TreeListTest, RealClickOnTheCurrentItemOpensAnEditorThatTakesTypedText)
     EXPECT_EQ(tree->GetItemText(a, 1), "77");
     waitFor([&] { return main->GetEditControl() == nullptr; });
 }
+
+TEST_F(TreeListTest, RealDragOfAHeaderDividerResizesTheColumn)
+{
+    populate();
+    frame->Raise();
+    waitFor([&] { return main->IsShownOnScreen(); });
+    wxHeaderCtrlSimple* header = tree->GetHeaderWindow()->GetHeaderCtrl();
+    const int y = header->GetClientSize().GetHeight() / 2;
+    wxUIActionSimulator sim;
+    sim.MouseMove(header->ClientToScreen(wxPoint(159, y)));
+    wxYield();
+    sim.MouseDown();
+    wxYield();
+    for (int x = 165; x <= 220; x += 5) {
+        sim.MouseMove(header->ClientToScreen(wxPoint(x, y)));
+        wxYield();
+    }
+    sim.MouseUp();
+    // The header lets the mouse go when the drag ends.
+    waitFor([&] { return !header->HasCapture(); });
+    ASSERT_TRUE(waitFor([&] { return tree->GetColumnWidth(0) > 200; })) << tree->GetColumnWidth(0);
+    EXPECT_EQ(tree->GetHeaderWindow()->GetWidth(), tree->GetColumnWidth(0) + 180);
+    layout();
+    // The rows follow: the size column's cells start where the header says.
+    int flags = 0, column = -1;
+    EXPECT_EQ(main->HitTest(wxPoint(tree->GetColumnWidth(0) + 3, itemOf(a)->GetY() + 2), flags, column), a);
+    EXPECT_EQ(column, 1);
+}
