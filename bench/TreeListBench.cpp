@@ -166,6 +166,26 @@ void BM_ScrollEndToEndAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_ScrollEndToEndAndRepaint)->Unit(benchmark::kMillisecond);
 
+// Type-to-search and a shift range over one flat list of 100,000 rows: walking to the next
+// row must not cost more as the list grows.
+void BM_FindAndRangeInFlat100k(benchmark::State& state)
+{
+    Fixture fx;
+    const wxTreeItemId root = fx.tree->AddRoot("/");
+    wxTreeItemId last;
+    for (int i = 0; i < folders * filesPerFolder; ++i)
+        last = fx.tree->AppendItem(root, wxString::Format("file_%06d.vlg", i));
+    fx.tree->Expand(root);
+    wx::wxTreeListMainWindow* main = fx.tree->GetMainWindow();
+    main->UpdateNow();
+    const wxTreeItemId first = main->GetFirstChild(root);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(main->FindItem(first, "file_099999"));
+        main->SelectItem(first, last, true);
+    }
+}
+BENCHMARK(BM_FindAndRangeInFlat100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv)

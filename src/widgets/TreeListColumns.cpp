@@ -32,8 +32,9 @@ wxTreeListHeaderWindow::wxTreeListHeaderWindow(wxWindow* parent, wxWindowID id, 
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
 
     // The header control is wider than this window and slides left as the tree scrolls;
-    // only the part over this window shows.
-    m_header = new wxHeaderCtrlSimple(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), wxHD_DEFAULT_STYLE);
+    // only the part over this window shows. Its columns cannot be reordered: the tree
+    // area draws them in the order of the column list.
+    m_header = new wxHeaderCtrlSimple(this, wxID_ANY, wxPoint(0, 0), GetClientSize(), 0);
     m_header->SetFont(GetFont());
     SetFont(GetFont());
     m_header->Bind(wxEVT_HEADER_RESIZING, &wxTreeListHeaderWindow::OnHeaderResizing, this);
@@ -254,11 +255,6 @@ void wxTreeListHeaderWindow::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     FollowScroll();
-}
-
-wxTreeListCtrl* wxTreeListHeaderWindow::GetControl() const
-{
-    return dynamic_cast<wxTreeListCtrl*>(GetParent());
 }
 
 } // namespace wx

@@ -105,7 +105,6 @@ private:
 
     void ReadWidthsBack();
     void SendListEvent(wxEventType type, int column, const wxPoint& pos);
-    wxTreeListCtrl* GetControl() const;
 
     wxTreeListMainWindow* m_owner;
     std::vector<wxTreeListColumnInfo> m_columns;

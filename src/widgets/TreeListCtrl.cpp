@@ -257,6 +257,16 @@ long wxTreeListCtrl::GetWindowStyleFlag() const
     return style;
 }
 
+void wxTreeListCtrl::SetWindowStyleFlag(long style)
+{
+    wxControl::SetWindowStyleFlag(style & ~(wxHSCROLL | wxVSCROLL));
+    if (m_main) {
+        m_main->SetWindowStyleFlag((style & ~borderMask) | wxHSCROLL | wxVSCROLL | wxWANTS_CHARS);
+        m_main->MarkDirty();
+        m_main->Refresh();
+    }
+}
+
 void wxTreeListCtrl::SetFocus()
 {
     if (m_main)

@@ -83,6 +83,8 @@ public:
     wxTreeItemId HitTest(const wxPoint& point, int& flags, int& column);
 
     long GetWindowStyleFlag() const override;
+    // The tree bits go to the main window, which reads them.
+    void SetWindowStyleFlag(long style) override;
     void SetFocus() override;
     void Refresh(bool eraseBackground = true, const wxRect* rect = nullptr) override;
     bool SetBackgroundColour(const wxColour& colour) override;

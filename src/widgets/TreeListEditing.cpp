@@ -371,7 +371,7 @@ int spinStart(const wxString& text)
 wxEditSpinCtrl::wxEditSpinCtrl(wxWindow* parent, const wxString& value, const wxPoint& pos, const wxSize& size,
                                long style, wxTreeListMainWindow* owner)
     : wxSpinCtrl(parent, wxID_ANY, wxString::Format("%d", spinStart(value)), pos, size,
-                 (style & ~(wxTE_RIGHT | wxTE_CENTRE)) | wxNO_BORDER | wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100,
+                 style | wxNO_BORDER | wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100,
                  spinStart(value), "wxSpinCtrl"),
       m_state(this, owner, value, [this] { return wxString::Format("%d", GetValue()); })
 {

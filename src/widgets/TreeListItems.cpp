@@ -139,6 +139,21 @@ void wxTreeListItem::SetWidth(int w)
     m_width = std::clamp(w, 0, static_cast<int>(std::numeric_limits<short>::max()));
 }
 
+wxTreeListItem* wxTreeListItem::GetNextSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    const auto& siblings = m_parent->m_children;
+    return m_index + 1 < siblings.size() ? siblings[m_index + 1] : nullptr;
+}
+
+wxTreeListItem* wxTreeListItem::GetPrevSibling() const
+{
+    if (!m_parent || m_index == 0)
+        return nullptr;
+    return m_parent->m_children[m_index - 1];
+}
+
 int wxTreeListItem::GetLevel() const
 {
     int level = 0;
@@ -289,7 +304,10 @@ wxTreeItemId wxTreeListMainWindow::InsertItem(const wxTreeItemId& parentId, size
         item->SetWindow(window);
     }
     std::vector<wxTreeListItem*>& siblings = parent->GetChildren();
-    siblings.insert(siblings.begin() + std::min(index, siblings.size()), item);
+    index = std::min(index, siblings.size());
+    siblings.insert(siblings.begin() + index, item);
+    for (size_t i = index; i < siblings.size(); ++i)
+        siblings[i]->SetIndex(i);
     m_dirty = true;
     return wxTreeItemId(item);
 }
@@ -373,7 +391,10 @@ void wxTreeListMainWindow::Delete(const wxTreeItemId& id)
     }
     m_dirty = true;
     std::vector<wxTreeListItem*>& siblings = item->GetParent()->GetChildren();
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
+    const size_t index = item->GetIndex();
+    siblings.erase(siblings.begin() + index);
+    for (size_t i = index; i < siblings.size(); ++i)
+        siblings[i]->SetIndex(i);
     DeleteOne(item);
 }
 
@@ -423,25 +444,13 @@ wxTreeItemId wxTreeListMainWindow::GetLastChild(const wxTreeItemId& id) const
 wxTreeItemId wxTreeListMainWindow::GetNextSibling(const wxTreeItemId& id) const
 {
     const wxTreeListItem* item = itemOf(id);
-    if (!item || !item->GetParent())
-        return wxTreeItemId();
-    const auto& siblings = item->GetParent()->GetChildren();
-    auto it = std::find(siblings.begin(), siblings.end(), item);
-    if (it == siblings.end() || ++it == siblings.end())
-        return wxTreeItemId();
-    return wxTreeItemId(*it);
+    return item ? wxTreeItemId(item->GetNextSibling()) : wxTreeItemId();
 }
 
 wxTreeItemId wxTreeListMainWindow::GetPrevSibling(const wxTreeItemId& id) const
 {
     const wxTreeListItem* item = itemOf(id);
-    if (!item || !item->GetParent())
-        return wxTreeItemId();
-    const auto& siblings = item->GetParent()->GetChildren();
-    auto it = std::find(siblings.begin(), siblings.end(), item);
-    if (it == siblings.end() || it == siblings.begin())
-        return wxTreeItemId();
-    return wxTreeItemId(*(it - 1));
+    return item ? wxTreeItemId(item->GetPrevSibling()) : wxTreeItemId();
 }
 
 void wxTreeListMainWindow::Expand(const wxTreeItemId& id)
@@ -871,7 +880,7 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, int level, int& 
     }
     item->SetX(ItemX(level, columnStart));
     item->SetY(y);
-    item->SetTextX(ComputeTextX(item, nullptr));
+    item->SetTextX(ComputeTextX(item));
     y += GetRowHeight(item);
     if (!item->IsExpanded())
         return;
@@ -1033,11 +1042,9 @@ int wxTreeListMainWindow::OnCompareItems(const wxTreeItemId& a, const wxTreeItem
     return m_owner->OnCompareItems(a, b);
 }
 
-} // namespace wx
-
-namespace wx {
-
-int wxTreeListMainWindow::ComputeTextX(wxTreeListItem* item, wxDC* dc) const
+// Where the tree column's text starts in its row, as the painting places it: after the
+// button, the image and a check box.
+int wxTreeListMainWindow::ComputeTextX(wxTreeListItem* item) const
 {
     int tx = item->GetX() + 2 + (HasButtons() ? m_btnWidth - m_btnWidth2 + 5 : -m_indent / 2);
     const int image = item->GetCurrentImage();

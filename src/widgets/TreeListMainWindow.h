@@ -62,6 +62,12 @@ public:
     wxTreeListItem& operator=(const wxTreeListItem&) = delete;
 
     wxTreeListItem* GetParent() const { return m_parent; }
+    // Position among the parent's children, kept up to date by the main window so that
+    // walking to a sibling costs the same in a list of 100,000 as in one of ten.
+    size_t GetIndex() const { return m_index; }
+    void SetIndex(size_t index) { m_index = index; }
+    wxTreeListItem* GetNextSibling() const;
+    wxTreeListItem* GetPrevSibling() const;
     std::vector<wxTreeListItem*>& GetChildren() { return m_children; }
     const std::vector<wxTreeListItem*>& GetChildren() const { return m_children; }
     bool HasChildren() const { return !m_children.empty(); }
@@ -130,6 +136,7 @@ private:
     void* m_data;
     std::vector<wxTreeListItem*> m_children;
     wxTreeListItem* m_parent;
+    size_t m_index = 0;
     wxTreeItemAttr* m_attr = nullptr;
     short m_images[4];
     wxArrayShort m_columnImages;
@@ -350,7 +357,7 @@ private:
     void StartFind(wxChar ch);
     wxTreeListItem* TopItem() const;
     wxTreeListItem* NextShown(wxTreeListItem* item) const;
-    int ComputeTextX(wxTreeListItem* item, wxDC* dc) const;
+    int ComputeTextX(wxTreeListItem* item) const;
 
     wxTreeListCtrl* m_owner;
     wxTreeListHeaderWindow* m_header = nullptr;

@@ -213,7 +213,7 @@ void wxTreeListMainWindow::PaintItem(wxTreeListItem* item, wxDC& dc)
         font = &m_boldFont;
     dc.SetFont(*font);
 
-    // The highlight of step "selection": the whole row or just the tree column's text.
+    // Drag target, selection and focus marks, over the whole row or just the tree column's text.
     auto highlight = [&](const wxRect& rect) {
         if (item == m_dragItem) {
             dc.SetBrush(m_hilightBrush);

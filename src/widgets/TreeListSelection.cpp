@@ -34,12 +34,9 @@ wxTreeListItem* wxTreeListMainWindow::NextShown(wxTreeListItem* item) const
     const bool open = item->IsExpanded() || (item == m_root && HasTreeFlag(wxTR_HIDE_ROOT));
     if (open && !item->GetChildren().empty())
         return item->GetChildren().front();
-    for (wxTreeListItem* i = item; i && i->GetParent(); i = i->GetParent()) {
-        const auto& siblings = i->GetParent()->GetChildren();
-        auto it = std::find(siblings.begin(), siblings.end(), i);
-        if (it != siblings.end() && ++it != siblings.end())
-            return *it;
-    }
+    for (wxTreeListItem* i = item; i; i = i->GetParent())
+        if (wxTreeListItem* next = i->GetNextSibling())
+            return next;
     return nullptr;
 }
 

@@ -66,6 +66,10 @@ TEST_F(TreeListTest, StyleFlagReportsTreeBitsHeldByTheMainWindow)
     EXPECT_TRUE(tree->GetWindowStyleFlag() & wxTR_FULL_ROW_HIGHLIGHT);
     EXPECT_TRUE(tree->GetWindowStyleFlag() & wxTR_HAS_BUTTONS);
     EXPECT_FALSE(main->GetWindowStyleFlag() & 0x1F000000);
+    // Bits set later reach the main window as well.
+    tree->SetWindowStyleFlag(tree->GetWindowStyleFlag() | wxTR_MULTIPLE | wxBORDER_SIMPLE);
+    EXPECT_TRUE(main->HasTreeFlag(wxTR_MULTIPLE));
+    EXPECT_FALSE(main->GetWindowStyleFlag() & 0x1F000000);
 }
 
 TEST_F(TreeListTest, CompareItemsIsCaseSensitiveByCharacterCode)

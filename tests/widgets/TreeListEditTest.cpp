@@ -263,8 +263,7 @@ TEST_F(TreeListEditTest, DeletingTheEditedItemClosesTheEditorWithoutAnEndEvent)
 
 TEST_F(TreeListEditTest, ParentRowsAreNotEditedUnderTheParentRowStyle)
 {
-    tree->SetWindowStyleFlag(tree->GetWindowStyleFlag());
-    main->SetWindowStyleFlag(main->GetWindowStyleFlag() | wx::wxTL_PARENT_ROWS);
+    tree->SetWindowStyleFlag(tree->GetWindowStyleFlag() | wx::wxTL_PARENT_ROWS);
     tree->EditLabel(b, 0);
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(log.count("BEGIN_EDIT"), 0);
@@ -306,4 +305,20 @@ TEST_F(TreeListEditTest, LongValidatorTransfersThroughItsTarget)
     EXPECT_FALSE(text->GetValidator()->TransferFromWindow());
     EXPECT_EQ(target, 81);
     text->Destroy();
+}
+
+TEST_F(TreeListTest, EditorOfARightAlignedColumnAlignsRightAndCarriesTheIntegerValidator)
+{
+    populate();
+    tree->EditLabel(a, 1);
+    wxWindow* editor = main->GetEditControl();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->GetWindowStyleFlag() & wxTE_RIGHT);
+    EXPECT_NE(dynamic_cast<wx::wxEditLongValidator*>(editor->GetValidator()), nullptr);
+    EXPECT_EQ(editor->GetSize().GetWidth(), tree->GetColumnWidth(1));
+    wxKeyEvent esc(wxEVT_CHAR);
+    esc.SetEventObject(editor);
+    esc.m_keyCode = WXK_ESCAPE;
+    editor->ProcessWindowEvent(esc);
+    settle();
 }

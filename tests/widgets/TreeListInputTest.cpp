@@ -279,3 +279,29 @@ TEST_F(TreeListTest, ControlDestroyedInTheMiddleOfADragLetsTheMouseGo)
     settle();
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
 }
+
+TEST_F(TreeListTest, EnsureVisibleScrollsARowIntoViewAndHitTestsFollowTheScroll)
+{
+    root = tree->AddRoot("root");
+    const wxTreeItemId folder = add(root, "folder");
+    wxTreeItemId last;
+    for (int i = 0; i < 300; ++i)
+        last = add(folder, wxString::Format("item %03d", i));
+    layout();
+    tree->EnsureVisible(last);
+    EXPECT_TRUE(tree->IsExpanded(folder));
+    layout();
+    int sx = 0, top = 0;
+    main->CalcUnscrolledPosition(0, 0, &sx, &top);
+    const wx::wxTreeListItem* il = itemOf(last);
+    EXPECT_GE(il->GetY(), top);
+    EXPECT_LE(il->GetY() + main->GetRowHeight(il), top + main->GetClientSize().GetHeight());
+    // A click where the row shows on screen hits it.
+    click(labelPoint(last));
+    EXPECT_EQ(main->GetSelection(), last);
+    // Home goes back to the top row and scrolls there.
+    key(WXK_HOME);
+    main->CalcUnscrolledPosition(0, 0, &sx, &top);
+    EXPECT_EQ(currentText(), "root");
+    EXPECT_LE(top, itemOf(root)->GetY());
+}

@@ -199,3 +199,27 @@ TEST_F(TreeListTest, PaintingAPopulatedTreeStoresWhereEachRowWasDrawn)
     EXPECT_EQ(itemOf(d)->GetY(), itemOf(c)->GetY() + main->GetLineHeight());
     EXPECT_TRUE(main->IsCellChecked(c, 0));
 }
+
+TEST_F(TreeListTest, InsertingAndDeletingInTheMiddleKeepsSiblingOrder)
+{
+    populate();
+    const wxTreeItemId inserted = tree->InsertItem(root, 1, "between");
+    const wxTreeItemId first = tree->InsertItem(root, 0, "first");
+    const wxTreeItemId beyond = tree->InsertItem(root, 99, "last");
+    tree->Delete(c);
+    std::vector<wxString> order;
+    for (wxTreeItemId i = main->GetFirstChild(root); i.IsOk(); i = main->GetNextSibling(i))
+        order.push_back(tree->GetItemText(i));
+    EXPECT_EQ(order, (std::vector<wxString>{"first", "a", "between", "b", "d", "last"}));
+    std::vector<wxString> back;
+    for (wxTreeItemId i = main->GetLastChild(root); i.IsOk(); i = main->GetPrevSibling(i))
+        back.push_back(tree->GetItemText(i));
+    EXPECT_EQ(back, (std::vector<wxString>{"last", "d", "b", "between", "a", "first"}));
+    layout();
+    main->SetCurrentItem(b2);
+    key(WXK_DOWN);
+    EXPECT_EQ(currentText(), "d");
+    (void)inserted;
+    (void)first;
+    (void)beyond;
+}
