@@ -243,4 +243,29 @@ TEST(KeyerJobCatalog, NasSynchronisationListsTheShareFoldersAndStaysInside)
     missing.setRootFolder(ax::String((share / "nowhere").string()));
     EXPECT_EQ(missing.runJob(), 0);
     EXPECT_EQ(missing.getError(), -99);
+
+    ax::KeyerJobCatalog network(ax::KeyerJob::KindNone, L"Read Directory", net::Ftp::LoginInfo());
+    network.setDeviceType(9);
+    network.setRootFolder(L"\\\\nas\\media\\");
+    EXPECT_EQ(network.runJob(), 0);
+    EXPECT_EQ(network.getError(), -99);
+}
+
+TEST(KeyerJobCatalog, AnEmptyDirDeviceAndAnUnknownDeviceTypeReadAsEmpty)
+{
+    // The whole device answers "550 No files found.": an empty root, not a failure.
+    testsupport::KeyerSim sim(keyertest::deviceOptions(4));
+    ax::KeyerJobCatalog job(ax::KeyerJob::KindFtp, L"Read Directory", keyertest::ftpLogin(sim));
+    job.setDeviceType(4);
+    ASSERT_EQ(job.runJob(), 1) << ax::toUtf8(job.getStatus().getStatusText());
+    EXPECT_EQ(foldersOf(job), "/");
+    EXPECT_TRUE(job.getFolder(L"/").empty());
+
+    // A device type without a listing format lists nothing and sends no LIST.
+    ax::KeyerJobCatalog unknown(ax::KeyerJob::KindFtp, L"Read Directory", keyertest::ftpLogin(sim));
+    unknown.setDeviceType(8);
+    const size_t lists = keyertest::journalLines(sim, "ftp: LIST").size();
+    EXPECT_EQ(unknown.runJob(), 1);
+    EXPECT_TRUE(unknown.getFolders().empty());
+    EXPECT_EQ(keyertest::journalLines(sim, "ftp: LIST").size(), lists);
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 using keyertest::EventLog;
 
@@ -248,4 +250,35 @@ TEST(KeyerJobBatch, AbortingAQueuedBatchAbortsAndFinishesEveryMember)
     EXPECT_EQ(log.order(), "aborted finished");
     EXPECT_EQ(member->getError(), -100);
     EXPECT_EQ(batch.getMemberState(0), ax::KeyerJobBatch::MemberDone);
+}
+
+TEST(KeyerJobBatch, AbortingARunningBatchStopsTheMembersNotYetRun)
+{
+    testsupport::KeyerSim sim;
+    const net::Ftp::LoginInfo login = keyertest::ftpLogin(sim);
+    ax::KeyerJobBatch batch(L"Batch", login);
+    std::thread aborter;
+    auto* first = new ScriptedJob(ax::KeyerJob::KindFtp, login, [&](ScriptedJob&) {
+        // Another thread aborts the batch while this member runs; the member goes on until
+        // the batch's flag is set, bounded by a deadline.
+        aborter = std::thread([&] { batch.abort(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!batch.isAborted() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return 1;
+    });
+    auto* second = new ScriptedJob(ax::KeyerJob::KindFtp, login, [](ScriptedJob&) { return 1; });
+    batch.addJob(first);
+    batch.addJob(second);
+    EventLog batchLog, secondLog;
+    batch.addListener(&batchLog);
+    second->addListener(&secondLog);
+    keyertest::runOnScheduler(&batch);
+    aborter.join();
+    EXPECT_EQ(batch.lastResult(), 0);
+    EXPECT_EQ(batch.getError(), -100);
+    EXPECT_EQ(second->calls, 0);
+    EXPECT_EQ(secondLog.order(), "aborted");
+    EXPECT_EQ(batch.getMemberState(1), ax::KeyerJobBatch::MemberDone);
+    EXPECT_EQ(batchLog.events.back(), "finished");
 }

@@ -197,32 +197,47 @@ void KeyerJob::removeListener(KeyerJobListener* listener)
         m_listeners.erase(it);
 }
 
+namespace {
+
+// Calls f on a copy of the listeners taken now: a listener may remove itself (or another)
+// during its call. Byte counts notify once per transferred block, so a job with a few
+// listeners copies them onto the stack rather than the heap.
+template <class F>
+void forEachListener(const std::vector<KeyerJobListener*>& listeners, F f)
+{
+    const size_t n = listeners.size();
+    KeyerJobListener* onStack[8];
+    if (n <= 8) {
+        std::copy(listeners.begin(), listeners.end(), onStack);
+        for (size_t i = 0; i < n; ++i)
+            f(onStack[i]);
+        return;
+    }
+    std::vector<KeyerJobListener*> copy(listeners);
+    for (KeyerJobListener* l : copy)
+        f(l);
+}
+
+} // namespace
+
 void KeyerJob::notifyAborted()
 {
-    std::vector<KeyerJobListener*> copy(m_listeners);
-    for (KeyerJobListener* l : copy)
-        l->onKeyerJobAborted(this);
+    forEachListener(m_listeners, [this](KeyerJobListener* l) { l->onKeyerJobAborted(this); });
 }
 
 void KeyerJob::notifyBegin()
 {
-    std::vector<KeyerJobListener*> copy(m_listeners);
-    for (KeyerJobListener* l : copy)
-        l->onKeyerJobBegin(this);
+    forEachListener(m_listeners, [this](KeyerJobListener* l) { l->onKeyerJobBegin(this); });
 }
 
 void KeyerJob::notifyFinished()
 {
-    std::vector<KeyerJobListener*> copy(m_listeners);
-    for (KeyerJobListener* l : copy)
-        l->onKeyerJobFinished(this);
+    forEachListener(m_listeners, [this](KeyerJobListener* l) { l->onKeyerJobFinished(this); });
 }
 
 void KeyerJob::notifyEvent(int event)
 {
-    std::vector<KeyerJobListener*> copy(m_listeners);
-    for (KeyerJobListener* l : copy)
-        l->onKeyerJobEvent(this, event);
+    forEachListener(m_listeners, [this, event](KeyerJobListener* l) { l->onKeyerJobEvent(this, event); });
 }
 
 int KeyerJob::callProcess()

@@ -302,6 +302,12 @@ bool KeyerJobCatalog::synchronizeServer()
     for (wchar_t& c : root)
         if (c == L'\\')
             c = L'/';
+    // The share is mounted by the system; a network name here would bypass that mount.
+    if (root.compare(0, 2, L"//") == 0) {
+        setResult(NoConnection, false);
+        m_status.setStatusText(L"The share root must be the folder the share is mounted on: '" + m_rootFolder + L"'");
+        return false;
+    }
     if (!root.empty() && root.back() != L'/')
         root += L'/';
     FolderScanner scanner;

@@ -188,10 +188,10 @@ KeyerJobCatalog::MediaMap& KeyerJobCatalog::startFolder(const String& key)
 
 void KeyerJobCatalog::addMedia(MediaMap& media, const String& name, std::uint64_t size)
 {
-    KeyerMediaInfo info(name);
-    info.setSize(size);
     // A media listed twice keeps its first record.
-    media.emplace(name, info);
+    auto placed = media.try_emplace(name, name);
+    if (placed.second)
+        placed.first->second.setSize(size);
 }
 
 bool KeyerJobCatalog::parseBracketListing(std::vector<String> lines, const String& current,

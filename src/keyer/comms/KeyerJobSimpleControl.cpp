@@ -101,6 +101,10 @@ int KeyerJobSimpleControl::process()
         return setResult(NoConnection, true) ? 1 : 0;
     if (r == 1)
         return setResult(DeviceError, true) ? 1 : 0;
+    // The line client takes any line as a reply; one without a code is no answer to the
+    // command, whatever it says.
+    if (telnet && !reply.hasCode())
+        return setResult(UnexpectedReply, true) ? 1 : 0;
     if (telnet && reply.getText().find(L" - ERROR") != String::npos)
         return setResult(DeviceError, true) ? 1 : 0;
     return 1;

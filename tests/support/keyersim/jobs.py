@@ -10,6 +10,7 @@ servers. Its options are taken out of sys.argv before keyersim parses its own:
                           the folder in single quotes); 6, 7, 11 (and 0) "ls -l".
   --video-standard TEXT   what "vid_std" answers (default 1080i50).
   --synthetic-entries N   the root listing shows N more files that do not exist (benchmarks).
+  --refuse-store TEXT     every STOR is refused with "550 TEXT" before the file is touched.
 
 Device commands added: CUE, FADEIN, FADEOUT, FADEALLOUT, CACHE, CACHE_REPEAT, UNLOAD, VCUE,
 PAUSE, PLAY, VPLAY, RESUME, STOP, VSTOP, ASYNC (CUE/IN/OUT), VID_STD, and on the command line
@@ -32,6 +33,7 @@ class Options:
     device_type = 0
     video_standard = "1080i50"
     synthetic_entries = 0
+    refuse_store = None
 
 
 def _take_options(argv):
@@ -39,10 +41,13 @@ def _take_options(argv):
     i = 1
     while i < len(argv):
         a = argv[i]
-        if a in ("--device-type", "--video-standard", "--synthetic-entries") and i + 1 < len(argv):
+        if a in ("--device-type", "--video-standard", "--synthetic-entries", "--refuse-store") \
+                and i + 1 < len(argv):
             v = argv[i + 1]
             if a == "--device-type":
                 Options.device_type = int(v)
+            elif a == "--refuse-store":
+                Options.refuse_store = v
             elif a == "--video-standard":
                 Options.video_standard = v
             else:
@@ -202,6 +207,12 @@ class JobsFTPHandler(_BaseFTPHandler):
                 and arg[0] == "'" and arg[-1] == "'":
             arg = arg[1:-1]
         _BaseFTPHandler.pre_process_command(self, line, cmd, arg)
+
+    def ftp_STOR(self, file, mode="w"):
+        if Options.refuse_store is not None:
+            self.respond("550 %s" % Options.refuse_store)
+            return None
+        return _BaseFTPHandler.ftp_STOR(self, file, mode)
 
     def ftp_LIST(self, path):
         try:
