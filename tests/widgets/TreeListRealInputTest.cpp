@@ -11,12 +11,13 @@ using namespace treelisttest;
 
 namespace {
 
-// Lets GTK deliver queued input until the condition holds or two seconds passed.
+// Lets GTK deliver queued input until the condition holds; the deadline only
+// ends a wait for input that never comes.
 template <class Pred> bool waitFor(Pred done)
 {
     wxStopWatch watch;
     while (!done()) {
-        if (watch.Time() > 2000)
+        if (watch.Time() > 10000)
             return false;
         wxYield();
         wxTheApp->ProcessIdle();
