@@ -60,6 +60,9 @@ wxColourPanel::wxColourPanel(wxWindow* parent, const wxPoint& pos, const wxSize&
                                     wxSL_HORIZONTAL);
         m_spins[i] = new wxSpinCtrl(this, idSpinFirst + i, wxS("0"), wxDefaultPosition, wxSize(60, -1),
                                     wxSP_ARROW_KEYS, 0, maximum, 0, wxS("wxSpinCtrl"));
+        // A GTK spin control draws its two buttons beside the text and needs more than
+        // 60 pixels; held to 60 it clips them and the toolkit complains at every layout.
+        m_spins[i]->SetMinSize(wxSize(std::max(60, m_spins[i]->GetBestSize().x), -1));
         row->Add(m_labels[i], 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
         row->Add(m_sliders[i], 1, wxEXPAND | wxRIGHT, 2);
         row->Add(m_spins[i], 0, wxEXPAND);

@@ -6,6 +6,7 @@
 
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -102,7 +103,9 @@ TEST_F(ColourDiscTest, RoundDiscLaysOutWheelAndBar)
     const wx::RgbTriple six = pixel(disc->image(), wxPoint(96, 173));
     EXPECT_TRUE(near(six, wx::hslToRgb(0.25, 1.0, 0.5))) << text(six);
     // The wheel rectangle's corners show full saturation too.
-    EXPECT_EQ(pixel(disc->image(), wxPoint(0, 0)).green, 0);
+    const wx::RgbTriple corner = pixel(disc->image(), wxPoint(0, 0));
+    EXPECT_EQ(std::max({corner.red, corner.green, corner.blue}), 255) << text(corner);
+    EXPECT_EQ(std::min({corner.red, corner.green, corner.blue}), 0) << text(corner);
 }
 
 TEST_F(ColourDiscTest, AClickOnEachAreaOfTheRectangularDiscPicksTheColourUnderIt)
