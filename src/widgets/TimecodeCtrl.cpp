@@ -210,7 +210,7 @@ bool wxTimecodeValidator::Validate(wxWindow*)
     if (!error.empty()) {
         // Reported through the log rather than a message box opened from inside the
         // field's key handling, which would stack a modal loop under every key press.
-        wxLogWarning(error, text);
+        wxLogWarning("%s", error);
         return false;
     }
     long n = 0;
