@@ -4,6 +4,8 @@
 
 #include <wx/display.h>
 
+#include <algorithm>
+
 namespace wx {
 
 wxDEFINE_EVENT(wxEVT_COLOUR_CHANGED, wxColourEvent);
@@ -93,6 +95,11 @@ wxColourButton::wxColourButton(wxWindow* parent, const wxPoint& pos, const wxSiz
     wxBitmapButton::Create(parent, buttonId, wxBitmap(buttonImage(Look::normal, m_colour)), pos, size, 0, validator,
                            name);
     applyBitmaps();
+    // A GTK button pads its bitmap with the theme's border; held to the bitmap's own size
+    // it would show only a sliver of the swatch.
+    const wxSize best = GetBestSize();
+    if (best.x > GetSize().x || best.y > GetSize().y)
+        SetInitialSize(wxSize(std::max(best.x, GetSize().x), std::max(best.y, GetSize().y)));
 }
 
 void wxColourButton::applyBitmaps()

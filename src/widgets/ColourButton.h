@@ -31,7 +31,7 @@ typedef void (wxEvtHandler::*wxColourEventFunction)(wxColourEvent&);
 
 class wxColourButton : public wxBitmapButton {
 public:
-    static const int buttonId = 6004;
+    static constexpr int buttonId = 6004;
 
     wxColourButton();
     wxColourButton(wxWindow* parent, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,

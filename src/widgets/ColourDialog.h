@@ -147,7 +147,7 @@ public:
 
     // The colours applied in any colour dialog of this process, oldest first, at most 24.
     static const std::vector<wxColour>& GetRecentColours();
-    static const size_t maxRecentColours = 24;
+    static constexpr size_t maxRecentColours = 24;
 
 private:
     void onApply(wxCommandEvent& event);

@@ -229,9 +229,9 @@ void wxFontPage::onSizeTyped(wxCommandEvent&)
         return;
     const wxString t = m_sizeField->GetValue();
     if (!t.empty()) {
-        const int item = m_sizeList->FindString(t, false);
-        if (item != wxNOT_FOUND)
-            m_sizeList->SetSelection(item);
+        // A size the list lacks leaves no item selected; typing 100 passes through 10 on
+        // the way, and that item must not stay selected beside a preview of 100 points.
+        m_sizeList->SetSelection(m_sizeList->FindString(t, false));
     }
     updatePreview();
 }

@@ -25,7 +25,7 @@ public:
     };
     // Typed sizes above this are shown and stored at this size: the toolkit's font sizes
     // overflow far above it.
-    static const int maxPointSize = 1000;
+    static constexpr int maxPointSize = 1000;
 
     wxFontPage(wxWindow* parent, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                const wxString& name = wxS("wxFontPage"));
