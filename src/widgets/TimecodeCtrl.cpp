@@ -166,7 +166,17 @@ void wxNavigationEvtHandler::onChar(wxKeyEvent& event)
         }
         break;
     case WXK_TAB: {
+        // Tab leaves the control: the fields are reached with the arrow keys. The toolkit's
+        // own navigation on GTK would only step to the next field, so the panel's next (or
+        // previous) sibling that takes the keyboard focus is looked up here first.
         wxWindow* panel = m_field->GetParent();
+        for (wxWindow* w = panel; w;) {
+            w = event.ShiftDown() ? w->GetPrevSibling() : w->GetNextSibling();
+            if (w && w->IsShown() && w->IsEnabled() && w->CanAcceptFocusFromKeyboard()) {
+                w->SetFocus();
+                return;
+            }
+        }
         const int flags = event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward;
         if (panel && panel->Navigate(flags))
             return;

@@ -255,3 +255,22 @@ TEST_F(TimecodeCtrlTest, DisablingTurnsTheBackgroundToButtonFaceOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimecodeCtrlTest, TabLeavesTheControlForTheNextOneAndShiftTabComesBack)
+{
+    auto* before = new wxTextCtrl(frame.panel(), wxID_ANY, wxS("before"), wxPoint(10, 70), wxSize(80, -1));
+    wx::wxTimecodeCtrl* ctrl = make();
+    auto* after = new wxTextCtrl(frame.panel(), wxID_ANY, wxS("after"), wxPoint(150, 70), wxSize(80, -1));
+    ctrl->MoveAfterInTabOrder(before);
+    after->MoveAfterInTabOrder(ctrl);
+    caretAt(ctrl->GetField(1), 0);
+    key(WXK_TAB);
+    EXPECT_EQ(wxWindow::FindFocus(), after) << "Tab leaves the fields to the arrow keys";
+    caretAt(ctrl->GetField(0), 0);
+    key(WXK_TAB, wxMOD_SHIFT);
+    EXPECT_EQ(wxWindow::FindFocus(), before);
+}
+
+} // namespace
