@@ -53,6 +53,13 @@ protected:
         testsupport::pump(150);
     }
 
+    // Input reaches the fields through the X server: wait for its effect, with a bound.
+    static bool focusIs(wxWindow* w) { return testsupport::pumpUntil([w] { return wxWindow::FindFocus() == w; }, 3000); }
+    static bool valueIs(wxTextCtrl* f, const wxString& v)
+    {
+        return testsupport::pumpUntil([f, v] { return f->GetValue() == v; }, 3000);
+    }
+
     guitest::Frame frame{wxS("timecode"), wxSize(300, 120)};
     std::vector<TextHeard> heard;
 };
@@ -81,20 +88,20 @@ TEST_F(TimecodeCtrlTest, TypedDigitsFillTheFieldsPullValuesIntoRangeAndGiveTheTi
     testsupport::pumpUntil([hours] { return wxWindow::FindFocus() == hours; }, 2000);
     hours->SelectAll();
     type("12");
-    EXPECT_EQ(ctrl->GetFieldValue(0), wxS("12"));
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(1)) << "a full field hands on to the next";
+    EXPECT_TRUE(valueIs(ctrl->GetField(0), wxS("12")));
+    ASSERT_TRUE(focusIs(ctrl->GetField(1))) << "a full field hands on to the next";
     EXPECT_EQ(ctrl->GetField(1)->GetStringSelection(), wxS("00"));
 
     type("75"); // minutes run to 59
-    EXPECT_EQ(ctrl->GetFieldValue(1), wxS("59"));
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(2));
+    EXPECT_TRUE(valueIs(ctrl->GetField(1), wxS("59")));
+    ASSERT_TRUE(focusIs(ctrl->GetField(2)));
 
     type("3x4"); // a letter is no digit and is refused
-    EXPECT_EQ(ctrl->GetFieldValue(2), wxS("34"));
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(3));
+    EXPECT_TRUE(valueIs(ctrl->GetField(2), wxS("34")));
+    ASSERT_TRUE(focusIs(ctrl->GetField(3)));
 
     type("45"); // frames run to 29
-    EXPECT_EQ(ctrl->GetFieldValue(3), wxS("29"));
+    EXPECT_TRUE(valueIs(ctrl->GetField(3), wxS("29")));
 
     const ax::Timecode tc = ctrl->GetTimecode(1);
     EXPECT_EQ(tc.getHours(), 12);
@@ -120,24 +127,25 @@ TEST_F(TimecodeCtrlTest, ArrowKeysMoveBetweenFields)
 
     caretAt(ctrl->GetField(1), 0);
     key(WXK_LEFT);
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(0));
+    ASSERT_TRUE(focusIs(ctrl->GetField(0)));
     EXPECT_EQ(ctrl->GetField(0)->GetInsertionPoint(), 2) << "the caret lands at the end";
 
     key(WXK_RIGHT);
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(1));
+    ASSERT_TRUE(focusIs(ctrl->GetField(1)));
     EXPECT_EQ(ctrl->GetField(1)->GetInsertionPoint(), 0) << "the caret lands at the start";
 
     // Inside a field the arrows move the caret as usual.
     key(WXK_RIGHT);
-    EXPECT_EQ(wxWindow::FindFocus(), ctrl->GetField(1));
-    EXPECT_EQ(ctrl->GetField(1)->GetInsertionPoint(), 1);
+    wxTextCtrl* minutes = ctrl->GetField(1);
+    EXPECT_TRUE(testsupport::pumpUntil([minutes] { return minutes->GetInsertionPoint() == 1; }, 3000));
+    EXPECT_EQ(wxWindow::FindFocus(), minutes);
 
     key(WXK_RIGHT, wxMOD_CONTROL);
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(2));
+    ASSERT_TRUE(focusIs(ctrl->GetField(2)));
     EXPECT_EQ(ctrl->GetField(2)->GetStringSelection(), wxS("00"));
 
     key(WXK_LEFT, wxMOD_CONTROL);
-    ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(1));
+    ASSERT_TRUE(focusIs(ctrl->GetField(1)));
     EXPECT_EQ(ctrl->GetField(1)->GetStringSelection(), wxS("34"));
 
     // The first field has nothing before it: the key is the field's own.
@@ -154,7 +162,7 @@ TEST_F(TimecodeCtrlTest, BackspaceAtTheStartOfAFieldDeletesTheLastDigitOfTheFiel
     ctrl->SetMinutes(34);
     caretAt(ctrl->GetField(1), 0);
     key(WXK_BACK);
-    EXPECT_EQ(ctrl->GetFieldValue(0), wxS("1"));
+    EXPECT_TRUE(valueIs(ctrl->GetField(0), wxS("1")));
     EXPECT_EQ(ctrl->GetFieldValue(1), wxS("34"));
     ASSERT_EQ(wxWindow::FindFocus(), ctrl->GetField(0));
     EXPECT_EQ(ctrl->GetField(0)->GetInsertionPoint(), 1);
@@ -233,7 +241,7 @@ TEST_F(TimecodeCtrlTest, AGenericControlReportsWhichFieldChanged)
     testsupport::pumpUntil([third] { return wxWindow::FindFocus() == third; }, 2000);
     third->SelectAll();
     type("xy");
-    ASSERT_FALSE(heard.empty());
+    ASSERT_TRUE(testsupport::pumpUntil([this] { return !heard.empty() && heard.back().text == wxS("xy"); }, 3000));
     EXPECT_EQ(heard.back().id, 77);
     EXPECT_EQ(heard.back().field, 2);
     EXPECT_EQ(heard.back().text, wxS("xy"));
@@ -267,10 +275,10 @@ TEST_F(TimecodeCtrlTest, TabLeavesTheControlForTheNextOneAndShiftTabComesBack)
     after->MoveAfterInTabOrder(ctrl);
     caretAt(ctrl->GetField(1), 0);
     key(WXK_TAB);
-    EXPECT_EQ(wxWindow::FindFocus(), after) << "Tab leaves the fields to the arrow keys";
+    EXPECT_TRUE(focusIs(after)) << "Tab leaves the fields to the arrow keys";
     caretAt(ctrl->GetField(0), 0);
     key(WXK_TAB, wxMOD_SHIFT);
-    EXPECT_EQ(wxWindow::FindFocus(), before);
+    EXPECT_TRUE(focusIs(before));
 }
 
 } // namespace
