@@ -73,6 +73,7 @@ public:
     void setListener(MediaProfilerListener* listener) { m_listener = listener; }
     void removeListener(MediaProfilerListener* listener);
     bool isRunning() const { return m_running.load(); }
+    bool isStopRequested() const { return m_stopRequested.load(); }
 
 private:
     friend class MediaProfilerThread;
