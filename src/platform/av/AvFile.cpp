@@ -117,7 +117,10 @@ bool AvFile::open(const std::string& path, Stream stream)
     r = avcodec_parameters_to_context(m_codec, s->codecpar);
     if (r < 0)
         return fail("bad stream parameters: " + errorText(r));
-    m_codec->thread_count = 0;
+    // Decoder threads pay off on large pictures; for small ones starting them costs more
+    // than they save.
+    const std::int64_t pixels = std::int64_t(s->codecpar->width) * s->codecpar->height;
+    m_codec->thread_count = pixels >= 640 * 480 ? 0 : 1;
     m_codec->pkt_timebase = s->time_base;
     r = avcodec_open2(m_codec, decoder, nullptr);
     if (r < 0)
