@@ -242,7 +242,13 @@ TEST(ClipSound, MovieSoundComesInSecondsWithAShortLastBlock)
     std::unique_ptr<media::MediaSound> second(input->readAudio(false));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->getSample()->getSize(), 24000 * 4);
+    EXPECT_EQ(second->getPosition(), 48000);
     EXPECT_EQ(input->readAudio(false), nullptr);
+    // Asking for the first block again starts over.
+    std::unique_ptr<media::MediaSound> again(input->readAudio(true));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->getPosition(), 0);
+    EXPECT_EQ(std::memcmp(again->getSample()->getData(), first->getSample()->getData(), 48000 * 4), 0);
 }
 
 TEST(ClipSound, SoundOnlyMovieHasNoVideo)

@@ -185,9 +185,16 @@ bool QuicktimeInput::getAudioFormat(MediaSoundFormat& out)
     return true;
 }
 
-MediaSound* QuicktimeInput::readAudio(bool)
+MediaSound* QuicktimeInput::readAudio(bool restart)
 {
-    return hasAudio() ? m_audioTracks.front()->readAudio() : nullptr;
+    if (!hasAudio())
+        return nullptr;
+    // A caller asking for the first block gets the first block, not the next one.
+    if (restart && m_audioTracks.front()->getBlockCount() > 0 && !m_audioTracks.front()->open()) {
+        setError("cannot read the sound again: " + m_audioTracks.front()->error());
+        return nullptr;
+    }
+    return m_audioTracks.front()->readAudio();
 }
 
 MediaImage* QuicktimeInput::readFrame()
