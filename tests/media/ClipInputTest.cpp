@@ -135,6 +135,15 @@ TEST(ClipInput, MovieSeekDeliversOnlyTheTargetFrame)
     std::unique_ptr<media::MediaImage> eleven(input.readFrame());
     ASSERT_TRUE(eleven);
     EXPECT_EQ(patternNumber(eleven->getBitmap()), 11);
+
+    // A movie named with backslashes, as project files written on Windows name them.
+    std::string windows = file.string();
+    for (char& c : windows)
+        if (c == '/')
+            c = '\\';
+    media::QuicktimeInput named{ax::String(windows)};
+    EXPECT_TRUE(named.isOpen()) << named.getError();
+    EXPECT_EQ(named.getFrameCount(), kClipFrames);
 }
 
 TEST(ClipInput, PalSizedMovieFillsEveryRow)
