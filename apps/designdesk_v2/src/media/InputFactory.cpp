@@ -1,7 +1,9 @@
+#include "media/DirectShowInput.h"
 #include "media/ImageInput.h"
 #include "media/LogoInput.h"
 #include "media/MediaCatalog.h"
 #include "media/MediaInput.h"
+#include "media/QuicktimeInput.h"
 
 namespace media {
 
@@ -17,9 +19,37 @@ MediaInput* createInput(const MediaFileList& files, int kind, bool native)
         return new LogoInput(files);
     case MediaCatalog::VlgClockHand:
         return new ClockHandLogoInput(files);
+    case MediaCatalog::DirectShowVideo:
+    case MediaCatalog::QuicktimeVideo:
+    case MediaCatalog::DirectShowSound:
+    case MediaCatalog::QuicktimeSound:
+        break;
     default:
-        // Clip and sound kinds are decoded by inputs outside this module.
         return nullptr;
+    }
+    // Clips and sounds are one file.
+    if (files.empty())
+        return nullptr;
+    const ax::String& file = files.front().source;
+    switch (kind) {
+    case MediaCatalog::DirectShowVideo: {
+        std::uint32_t subtype = 0;
+        if (native)
+            getVideoSubtype(file, subtype);
+        return new DirectShowInput(file, subtype, 0);
+    }
+    case MediaCatalog::DirectShowSound: {
+        auto* input = new DirectShowInput(file, 0, 1);
+        input->setMode(MediaInput::Audio);
+        return input;
+    }
+    case MediaCatalog::QuicktimeVideo:
+        return new QuicktimeInput(file);
+    default: {
+        auto* input = new QuicktimeInput(file);
+        input->setMode(MediaInput::Audio);
+        return input;
+    }
     }
 }
 
