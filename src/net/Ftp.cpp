@@ -2,14 +2,12 @@
 
 #include "net/Ftp.h"
 
-#include "platform/Win32.h"
 
 #include <rlog/rlog.h>
 #include <rlog/RLogChannel.h>
 
 #include <chrono>
 #include <cwctype>
-#include <mutex>
 
 namespace net {
 

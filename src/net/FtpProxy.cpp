@@ -114,6 +114,13 @@ int FtpProxyObject::sendData(const ax::String& text)
     return m_telnet->sendData(text) ? 0 : -1;
 }
 
+int FtpProxyObject::sendBytes(const char* data, size_t size)
+{
+    if (!m_telnet || !isLoggedIn())
+        return -1;
+    return m_telnet->sendBytes(data, size) ? 0 : -1;
+}
+
 int FtpProxyObject::sendCommand(const ax::String& text, Ftp::Reply& reply)
 {
     if (!m_telnet || !isLoggedIn())

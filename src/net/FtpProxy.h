@@ -45,6 +45,8 @@ public:
     int sendSiteCommand(const ax::String& command, const ax::String& channel,
                         const ax::String& secret = ax::String());
     int sendData(const ax::String& text);
+    // Command line only: bytes as they are (a file block); 0 sent, -1 otherwise.
+    int sendBytes(const char* data, size_t size);
     int sendCommand(const ax::String& text, Ftp::Reply& reply);
 
     int deleteFile(const ax::String& path);

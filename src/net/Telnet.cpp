@@ -110,6 +110,21 @@ bool Telnet::sendData(const ax::String& text)
     return sendBytes(text, hideSecrets(text), false);
 }
 
+bool Telnet::sendBytes(const char* data, size_t size)
+{
+    if (!m_connected)
+        return false;
+    rLog(controlChannel, "send data (%zu bytes)", size);
+    try {
+        m_socket.send(data, static_cast<int>(size), m_timeout);
+        return true;
+    } catch (const SocketException&) {
+        rLog(errorChannel, "error sending data (%zu bytes)", size);
+        close();
+        return false;
+    }
+}
+
 bool Telnet::getNextResponse(ax::String& line)
 {
     line.clear();

@@ -31,6 +31,9 @@ public:
     bool send(const ax::String& line, const ax::String& secret = ax::String());
     // The text as it is, without a line end.
     bool sendData(const ax::String& text);
+    // Bytes as they are (file blocks): no text conversion, which would turn bytes from 0x80
+    // up into two.
+    bool sendBytes(const char* data, size_t size);
     bool getNextResponse(ax::String& line);
     bool getReply(Ftp::Reply& reply);
 

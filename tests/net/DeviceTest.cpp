@@ -368,3 +368,27 @@ TEST_F(Keyer, FtpDeviceAnswersThatAreNoRepliesFail)
     EXPECT_EQ(dev.siteCommand(L"STATUS", r, L""), 0);
     EXPECT_EQ(text(r), "200-status follows\r\n engine running\r\n 200 items cached\r\n200 end");
 }
+
+TEST(TelnetBytes, BlocksGoOutByteForByte)
+{
+    int port = 0;
+    net::Socket listener = nettest::listenLocal(port);
+    net::FtpProxyObject dev(net::FtpProxyObject::KindTelnet);
+    ASSERT_EQ(dev.login(net::Ftp::LoginInfo(nettest::local(port), L"", L"")), 0);
+    net::Socket peer = listener.accept(5);
+    std::string block;
+    for (int i = 0; i < 512; ++i)
+        block += static_cast<char>(i & 0xFF);
+    EXPECT_EQ(dev.sendBytes(block.data(), block.size()), 0);
+    std::string got;
+    char buf[1024];
+    while (got.size() < block.size()) {
+        int n = peer.recv(buf, sizeof(buf), 5);
+        if (n <= 0)
+            break;
+        got.append(buf, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got, block);
+    net::FtpProxyObject ftp(net::FtpProxyObject::KindFtp);
+    EXPECT_EQ(ftp.sendBytes(block.data(), block.size()), -1);
+}
