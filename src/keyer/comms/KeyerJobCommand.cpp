@@ -245,20 +245,28 @@ int KeyerJobGetUsers::process()
         return setResult(NoConnection, true);
     if (r == 1)
         return setResult(UnexpectedReply, true);
-    const String& text = reply.getText();
+    if (!parseReply(reply.getText(), m_users))
+        return setResult(UnexpectedReply, true);
+    return 1;
+}
+
+bool KeyerJobGetUsers::parseReply(const String& text, std::vector<String>& users)
+{
+    users.clear();
     const String code = text.substr(0, 3);
     if (code != L"200" && code != L"201")
-        return setResult(UnexpectedReply, true);
+        return false;
     if (containsText(text, L"No users have been added") || text.size() <= 4)
-        return 1;
+        return true;
     std::vector<String> names;
     text.substr(4).tokenize(L",", names);
-    // A name with a blank in it is no account name; such a reply is not a user list.
+    // An account name has no blank or control character; a reply with one is no user list.
     for (const String& n : names)
-        if (n.find_first_of(L" \t\r\n") != String::npos)
-            return setResult(UnexpectedReply, true);
-    m_users = names;
-    return 1;
+        for (wchar_t c : n)
+            if (c <= L' ' || c == 0x7f)
+                return false;
+    users = names;
+    return true;
 }
 
 KeyerJobAddUser::KeyerJobAddUser(int kind, const String& title, const net::Ftp::LoginInfo& login, int type)

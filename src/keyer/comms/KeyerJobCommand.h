@@ -99,6 +99,9 @@ public:
     KeyerJobGetUsers(int kind, const String& title, const net::Ftp::LoginInfo& login, int type);
     int process() override;
     const std::vector<String>& getUsers() const { return m_users; }
+    // The names of a "USR_LS" reply ("200 name, name, ..."); false for a reply that is not
+    // a user list, with users left empty.
+    static bool parseReply(const String& text, std::vector<String>& users);
 
 private:
     std::vector<String> m_users;
