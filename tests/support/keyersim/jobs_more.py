@@ -20,7 +20,7 @@ as cued or on air in the lists, "state" and "show sources".
 Commands added: FORMAT, BYPASS, PROD_INFO, SET_POSITION, SET (TAG/ROUTE), SETDAT, USR_LS
 (comma list), HOSTINFO, DEVICE_LS, GPI, SCHEDULE (-q and set), SCHEDULE_ENABLE,
 SCHEDULE_DISABLE, GETREPEAT, SETREPEAT, CACHE_INFO, MEDIA_LS (-a, -p, -l), FONT_LS, SHOW
-sources, STATE, REBOOT; RETR of "PrVw<media>" serves the media's preview image.
+sources, STATE, REBOOT; SIZE in any transfer type; RETR of "PrVw<media>" serves the media's preview image.
 """
 
 import os
@@ -430,6 +430,15 @@ class MoreFTPHandler(_BaseFTPHandler):
             self.push_dtp_data(data, isproducer=False, cmd="RETR")
             return file
         return _BaseFTPHandler.ftp_RETR(self, file, *args, **kwargs)
+
+    def ftp_SIZE(self, path):
+        # The devices answer SIZE in any transfer type (pyftpdlib refuses it in ASCII).
+        saved = self._current_type
+        self._current_type = "i"
+        try:
+            return _BaseFTPHandler.ftp_SIZE(self, path)
+        finally:
+            self._current_type = saved
 
     def on_file_received(self, file):
         if More.upgrade_fault == "short-store" and os.path.basename(file) == "app":
