@@ -185,7 +185,10 @@ bool Ftp::openActive(int kind, const ax::String& path, Socket& data, int offset)
         listener.create();
         listener.bind(SocketAddress());
         local = listener.getAddress();
-        listener.listen(0);
+        // One waiting connection is all a transfer needs; a backlog of 0 would leave this
+        // system no room for the handshake itself and make every data connection depend on
+        // SYN cookies.
+        listener.listen(1);
     } catch (const SocketException& e) {
         fireError(e.what(), "net::Ftp::openActive", __LINE__);
         return false;

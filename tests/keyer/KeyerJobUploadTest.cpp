@@ -235,7 +235,7 @@ TEST(KeyerJobUpload, CommandLineUploadSendsBlocksAndReadsTheDevicesAnswer)
         SCOPED_TRACE(size);
         std::string data;
         for (size_t i = 0; i < size; ++i)
-            data += static_cast<char>(' ' + i % 90); // below 0x80: see the disabled test below
+            data += static_cast<char>(' ' + i % 90);
         const fs::path file = local.write("c" + std::to_string(size) + ".vlg", data);
         const std::string name = file.filename().string();
         ax::KeyerJobUpload job(ax::KeyerJob::KindTelnet, keyertest::telnetLogin(sim), ax::String(file.string()),
@@ -260,10 +260,7 @@ TEST(KeyerJobUpload, CommandLineUploadSendsBlocksAndReadsTheDevicesAnswer)
     EXPECT_EQ(job.getStatus().getStatusText(), L" no such folder nosuch");
 }
 
-// Disabled until the line client sends data bytes unchanged: it now sends the text of a
-// block as UTF-8, so every byte from 0x80 up leaves as two bytes and the device reads a
-// different file.
-TEST(KeyerJobUpload, DISABLED_CommandLineUploadCarriesEveryByteValue)
+TEST(KeyerJobUpload, CommandLineUploadCarriesEveryByteValue)
 {
     testsupport::KeyerSim sim;
     fs::create_directories(sim.root() / "clips");

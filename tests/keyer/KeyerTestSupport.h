@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace keyertest {
 
 // Records every notification; status events keep a copy of the status at that moment.
+// Thread-safe: abort() reports its status event on the thread that aborts.
 class EventLog : public ax::KeyerJobListener {
 public:
     struct Progress {
@@ -23,11 +25,12 @@ public:
         ax::String text;
     };
 
-    void onKeyerJobAborted(ax::KeyerJob*) override { events.push_back("aborted"); }
-    void onKeyerJobBegin(ax::KeyerJob*) override { events.push_back("begin"); }
-    void onKeyerJobFinished(ax::KeyerJob*) override { events.push_back("finished"); }
+    void onKeyerJobAborted(ax::KeyerJob*) override { add("aborted"); }
+    void onKeyerJobBegin(ax::KeyerJob*) override { add("begin"); }
+    void onKeyerJobFinished(ax::KeyerJob*) override { add("finished"); }
     void onKeyerJobEvent(ax::KeyerJob* job, int event) override
     {
+        std::lock_guard<std::mutex> lock(mutex);
         if (event == ax::KeyerJobListener::StatusChanged) {
             const ax::KeyerJobStatus& s = job->getStatus();
             progress.push_back({s.getDone(), s.getTotal(), s.getRate(), s.getStatusText()});
@@ -49,6 +52,13 @@ public:
         return out;
     }
 
+    void add(const std::string& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(e);
+    }
+
+    std::mutex mutex;
     std::vector<std::string> events;
     std::vector<Progress> progress;
 };

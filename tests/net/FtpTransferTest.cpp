@@ -354,6 +354,7 @@ TEST(FtpActive, DataConnectionFromAnotherHostIsRefused)
 {
     std::thread connector;
     bool intruderTurnedAway = false;
+    std::string connectorError;
     auto onLine = [&](const std::string& line) {
         if (line.rfind("PORT ", 0) != 0)
             return;
@@ -363,39 +364,46 @@ TEST(FtpActive, DataConnectionFromAnotherHostIsRefused)
         int port = p1 * 256 + p2;
         connector = std::thread([&, port] {
             try {
-                // Another host on the loopback network.
+                // Another host on the loopback network. The client may reset the connection
+                // before this end has even seen it complete.
                 net::Socket intruder;
                 intruder.create();
                 intruder.bind(net::SocketAddress(L"127.0.0.2", 0));
                 intruder.connect(nettest::local(port));
                 char c;
-                try {
-                    intruderTurnedAway = intruder.recv(&c, 1, 10) == 0;
-                } catch (const net::SocketException&) {
-                    intruderTurnedAway = true; // reset
-                }
+                intruderTurnedAway = intruder.recv(&c, 1, 10) == 0;
+            } catch (const net::SocketException&) {
+                intruderTurnedAway = true;
+            }
+            try {
                 net::Socket data;
                 data.create();
                 data.connect(nettest::local(port));
                 const std::string listing = "good\r\n";
                 data.send(listing.data(), static_cast<int>(listing.size()), 5);
                 data.close(false);
-            } catch (const net::SocketException&) {
+            } catch (const net::SocketException& e) {
+                connectorError = std::string(e.function()) + " " + e.what();
             }
         });
     };
     ScriptedPeer peer("220 ready\r\n", {"230 in\r\n", "200 port ok\r\n", "150 here\r\n", "<hang>"}, onLine);
     net::Ftp ftp(5120, 10, 0);
-    ASSERT_EQ(ftp.login(net::Ftp::LoginInfo(peer.address(), L"u", L"p")), 0);
     net::Ftp::OutputStream out(L"\r\n");
+    EXPECT_EQ(ftp.login(net::Ftp::LoginInfo(peer.address(), L"u", L"p")), 0);
     net::Socket data;
-    ASSERT_TRUE(ftp.openActive(net::Ftp::List, L"", data, 0));
-    ASSERT_TRUE(ftp.receiveData(data, out));
+    EXPECT_TRUE(ftp.openActive(net::Ftp::List, L"", data, 0));
+    if (data.isValid()) {
+        EXPECT_TRUE(ftp.receiveData(data, out));
+    }
+    ftp.closeControl();
+    // The connector is started on the peer's thread: it exists once that thread has ended.
+    peer.receivedWhenDone();
     if (connector.joinable())
         connector.join();
+    EXPECT_TRUE(connectorError.empty()) << connectorError;
     EXPECT_TRUE(intruderTurnedAway);
     EXPECT_EQ(out.text(), ax::String(L"good\r\n"));
-    ftp.closeControl();
 }
 
 TEST_F(FtpAgainstServer, InputStreamOutlivingItsClientIsSafe)

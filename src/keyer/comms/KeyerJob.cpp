@@ -25,6 +25,58 @@ const int processTimeoutSeconds = 8;
 // ---------------------------------------------------------------------------------------
 // KeyerJobStatus
 
+KeyerJobStatus::KeyerJobStatus(const KeyerJobStatus& other)
+{
+    *this = other;
+}
+
+KeyerJobStatus& KeyerJobStatus::operator=(const KeyerJobStatus& other)
+{
+    if (this == &other)
+        return *this;
+    String item, text;
+    {
+        std::lock_guard<std::mutex> lock(other.m_textMutex);
+        item = other.m_itemName;
+        text = other.m_statusText;
+    }
+    std::copy(std::begin(other.m_samples), std::end(other.m_samples), std::begin(m_samples));
+    m_reserved = other.m_reserved;
+    m_done = other.m_done;
+    m_total = other.m_total;
+    m_rate = other.m_rate;
+    m_sampleCount = other.m_sampleCount;
+    m_startTick = other.m_startTick;
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    m_itemName.swap(item);
+    m_statusText.swap(text);
+    return *this;
+}
+
+String KeyerJobStatus::getItemName() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_itemName;
+}
+
+String KeyerJobStatus::getStatusText() const
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    return m_statusText;
+}
+
+void KeyerJobStatus::setItemName(const String& name)
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    m_itemName = name;
+}
+
+void KeyerJobStatus::setStatusText(const String& text)
+{
+    std::lock_guard<std::mutex> lock(m_textMutex);
+    m_statusText = text;
+}
+
 void KeyerJobStatus::reset()
 {
     std::fill(std::begin(m_samples), std::end(m_samples), 0.0);
@@ -33,7 +85,7 @@ void KeyerJobStatus::reset()
     m_total = 0;
     m_rate = 0;
     m_sampleCount = 0;
-    m_statusText.clear();
+    setStatusText(String());
 }
 
 void KeyerJobStatus::addTransferred(std::uint64_t n, std::uint64_t elapsedMs)

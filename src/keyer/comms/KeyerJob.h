@@ -20,6 +20,7 @@
 #include <OpenThreads/Mutex>
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -40,22 +41,25 @@ public:
     virtual String getStatusText() const = 0;
 };
 
-// A job's progress; copied by value by whoever records an event.
+// A job's progress; copied by value by whoever records an event. The worker writes it; the
+// texts are also written by abort() from another thread, so they are kept under a lock.
 class KeyerJobStatus : public KeyerJobStatusInterface {
 public:
     KeyerJobStatus() = default;
+    KeyerJobStatus(const KeyerJobStatus& other);
+    KeyerJobStatus& operator=(const KeyerJobStatus& other);
 
     std::uint64_t getReserved() const override { return m_reserved; }
     std::uint64_t getDone() const override { return m_done; }
     std::uint64_t getTotal() const override { return m_total; }
     int getRate() const override { return m_rate; }
-    String getItemName() const override { return m_itemName; }
-    String getStatusText() const override { return m_statusText; }
+    String getItemName() const override;
+    String getStatusText() const override;
 
     void setDone(std::uint64_t done) { m_done = done; }
     void setTotal(std::uint64_t total) { m_total = total; }
-    void setItemName(const String& name) { m_itemName = name; }
-    void setStatusText(const String& text) { m_statusText = text; }
+    void setItemName(const String& name);
+    void setStatusText(const String& text);
     std::uint64_t getStartTick() const { return m_startTick; }
     void setStartTick(std::uint64_t tick) { m_startTick = tick; }
     int getSampleCount() const { return m_sampleCount; }
@@ -77,6 +81,7 @@ private:
     String m_itemName;
     String m_statusText;
     std::uint64_t m_startTick = 0;
+    mutable std::mutex m_textMutex;
 };
 
 class KeyerJobListener {

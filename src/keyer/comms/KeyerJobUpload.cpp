@@ -215,19 +215,17 @@ bool KeyerJobUpload::telnetUpload()
         if (isAborted())
             break;
         in.read(block, TelnetBlockSize);
-        std::streamsize n = in.gcount();
-        // Each byte travels as one character; the line client sends it unchanged.
-        String data;
-        data.reserve(static_cast<size_t>(n));
-        for (std::streamsize i = 0; i < n; ++i)
-            data += static_cast<wchar_t>(static_cast<unsigned char>(block[i]));
+        const size_t n = static_cast<size_t>(in.gcount());
+        if (!proxy->isLoggedIn() || !proxy->telnet())
+            break;
+        // The bytes go out as they are: a text conversion would change every byte from 0x80 up.
         if (n == TelnetBlockSize) {
-            if (!proxy->isLoggedIn() || !proxy->telnet() || proxy->sendData(data) != 0)
+            if (proxy->sendBytes(block, n) != 0)
                 break;
             continue;
         }
         // The short (possibly empty) last block ends the upload; the device answers it.
-        answered = proxy->sendCommand(data, reply) == 0;
+        answered = (n == 0 || proxy->sendBytes(block, n) == 0) && proxy->telnet()->getReply(reply);
         break;
     }
     in.close();

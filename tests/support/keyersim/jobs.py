@@ -61,6 +61,23 @@ def _take_options(argv):
 
 _take_options(sys.argv)
 
+
+def _end_with_parent():
+    """A test that crashes never stops its device; the device then ends by itself, so it does
+    not hold the test runner's output pipe open for ever."""
+    import threading
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
+_end_with_parent()
+
 Reply = _sim.Reply
 
 
