@@ -222,3 +222,20 @@ TEST(KeyerJobDelete, ShareDeviceDeletesInsideTheShareOnly)
     EXPECT_EQ(gone->process(), 0);
     EXPECT_EQ(gone->getError(), ax::KeyerJob::DeviceError);
 }
+
+TEST(KeyerJobDownload, ACommandLineDeviceCannotChangeFoldersSoNothingIsTransferred)
+{
+    testsupport::KeyerSim sim;
+    put(sim.root() / "[clips]" / "news.vlg", "n");
+    testsupport::TempDir local;
+    ax::KeyerJobFactory f(keyertest::telnetLogin(sim), L"", 2, 1);
+    std::unique_ptr<ax::KeyerJobDownload> download(
+        f.createDownload(L"[clips]", L"news.vlg", L"", wide(local / "n"), L""));
+    EXPECT_EQ(run(download.get()), 0);
+    EXPECT_EQ(download->getError(), ax::KeyerJob::NoConnection);
+    EXPECT_FALSE(fs::exists(local / "n"));
+    std::unique_ptr<ax::KeyerJobDelete> del(f.createDelete(L"[clips]", L"news.vlg", L""));
+    EXPECT_EQ(run(del.get()), 0);
+    EXPECT_EQ(del->getError(), ax::KeyerJob::NoConnection);
+    EXPECT_TRUE(fs::exists(sim.root() / "[clips]" / "news.vlg"));
+}
