@@ -378,6 +378,7 @@ def main():
 
 
 import jobs  # noqa: E402  the device jobs' commands, listing formats and command-line upload
+import jobs_more  # noqa: E402  the commands of the remaining device jobs
 
 
 if __name__ == "__main__":
