@@ -1,5 +1,6 @@
 #include "ax/String.h"
 
+#include "platform/Utf8.h"
 #include "platform/WideFormat.h"
 #include "platform/Win32.h"
 
@@ -15,6 +16,10 @@
 
 namespace ax {
 namespace {
+
+using platform::appendUtf8;
+using platform::decodeUtf8;
+using platform::validScalar;
 
 size_t lengthToNul(const std::wstring& s)
 {
@@ -64,60 +69,6 @@ locale_t formatLocale()
         return l ? l : newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     }();
     return loc;
-}
-
-bool validScalar(std::uint32_t c)
-{
-    return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF);
-}
-
-void appendUtf8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-// Decodes one UTF-8 sequence at p (n bytes left); returns its length, 0 when invalid.
-size_t decodeUtf8(const unsigned char* p, size_t n, std::uint32_t& c)
-{
-    unsigned char b = p[0];
-    size_t len;
-    std::uint32_t min;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    } else if ((b & 0xE0) == 0xC0) {
-        len = 2, c = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-        len = 3, c = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-        len = 4, c = b & 0x07, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (len > n)
-        return 0;
-    for (size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < min || !validScalar(c))
-        return 0;
-    return len;
 }
 
 } // namespace
@@ -292,22 +243,7 @@ String& String::fromString(const char* text)
 {
     if (!text)
         return *this;
-    clear();
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    size_t n = std::char_traits<char>::length(text);
-    reserve(n);
-    size_t i = 0;
-    while (i < n) {
-        std::uint32_t c;
-        size_t len = decodeUtf8(p + i, n - i, c);
-        if (len == 0) {
-            push_back(static_cast<wchar_t>(p[i]));
-            ++i;
-        } else {
-            push_back(static_cast<wchar_t>(c));
-            i += len;
-        }
-    }
+    assign(platform::widenLatin1Fallback(text, std::char_traits<char>::length(text)));
     return *this;
 }
 

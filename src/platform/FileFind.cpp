@@ -1,5 +1,6 @@
 #include "platform/FileFind.h"
 
+#include "platform/Utf8.h"
 #include "platform/Win32.h"
 
 #include <dirent.h>
@@ -11,32 +12,6 @@
 
 namespace platform {
 namespace {
-
-std::string utf8(const std::wstring& s)
-{
-    std::string out;
-    for (wchar_t w : s) {
-        auto c = static_cast<std::uint32_t>(w);
-        if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
 
 bool matchFrom(const wchar_t* p, const wchar_t* n)
 {
@@ -65,37 +40,17 @@ bool matchFrom(const wchar_t* p, const wchar_t* n)
 
 std::string toNativePath(const std::wstring& path)
 {
-    return utf8(path);
+    std::string out;
+    for (wchar_t w : path) {
+        auto c = static_cast<std::uint32_t>(w);
+        appendUtf8(out, validScalar(c) ? c : 0xFFFD);
+    }
+    return out;
 }
 
 std::wstring fromNativePath(const std::string& path)
 {
-    std::wstring out;
-    const auto* p = reinterpret_cast<const unsigned char*>(path.data());
-    size_t n = path.size(), i = 0;
-    while (i < n) {
-        unsigned char b = p[i];
-        std::uint32_t c;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            c = ((b & 0x1F) << 6) | (p[i + 1] & 0x3F);
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
-            c = ((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F);
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0 && i + 3 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
-                   (p[i + 3] & 0xC0) == 0x80) {
-            c = ((b & 0x07) << 18) | ((p[i + 1] & 0x3F) << 12) | ((p[i + 2] & 0x3F) << 6) | (p[i + 3] & 0x3F);
-            len = 4;
-        } else {
-            c = b; // not UTF-8: keep the byte as its Latin-1 character
-        }
-        out.push_back(static_cast<wchar_t>(c));
-        i += len;
-    }
-    return out;
+    return widenLatin1Fallback(path.data(), path.size());
 }
 
 std::uint64_t toFileTime(std::int64_t seconds, std::int64_t nanoseconds)
