@@ -5,6 +5,9 @@
 #include "widgets/XrcPanel.h"
 
 #include <wx/sizer.h>
+#include <wx/utils.h>
+
+#include <algorithm>
 
 namespace userdesk {
 
@@ -19,6 +22,8 @@ wxString toWx(const ax::String& text)
 {
     return wxString(static_cast<const std::wstring&>(text));
 }
+
+constexpr size_t kDescriptionLimit = 200;
 
 bool isUser(const ax::Entity* e)
 {
@@ -75,7 +80,17 @@ wxEditGeneralPanel::wxEditGeneralPanel(wxWindow* parent, const wxString& name)
     m_password->SetMaxLength(16);
     m_confirmation->SetMaxLength(16);
     m_fullName->SetMaxLength(50);
-    m_description->SetMaxLength(200);
+    // GTK has no length limit for a multi-line field: the text is cut back as it is typed.
+    m_description->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        const wxString text = m_description->GetValue();
+        if (text.length() > kDescriptionLimit) {
+            long at = m_description->GetInsertionPoint();
+            m_description->ChangeValue(text.Left(kDescriptionLimit));
+            m_description->SetInsertionPoint(std::min<long>(at, kDescriptionLimit));
+            wxBell();
+        }
+        event.Skip();
+    });
 }
 
 void wxEditGeneralPanel::SetEntity(ax::Entity* workingCopy, ax::Entity* storedEntity)
@@ -113,13 +128,13 @@ bool wxEditGeneralPanel::TransferDataToWindow()
         m_confirmation->ChangeValue(m_shownPassword);
         m_enabled->SetValue(u->isEnabled());
         m_fullName->ChangeValue(toWx(u->getFullName()));
-        m_description->ChangeValue(toWx(u->getDescription()));
+        m_description->ChangeValue(toWx(u->getDescription()).Left(kDescriptionLimit));
     } else {
         if (m_nameLabel->GetLabel() != wxS("Name:"))
             m_nameLabel->SetLabel(wxS("Name:"));
         m_name->ChangeValue(toWx(m_copy->getName()));
         m_enabled->SetValue(m_copy->isEnabled());
-        m_description->ChangeValue(toWx(m_copy->getDescription()));
+        m_description->ChangeValue(toWx(m_copy->getDescription()).Left(kDescriptionLimit));
     }
     m_resource->Layout();
     m_resource->Thaw();

@@ -94,7 +94,6 @@ AppFrame* startUserdesk()
     wxYield();
 
     auto* frame = new AppFrame;
-    frame->Hide();
     frame->Create(wxS("Lumivo Gatewarden"), wxDefaultPosition, wxSize(800, 600));
     frame->CreateStatusBar(1, wxSTB_SIZEGRIP);
     frame->Show();
