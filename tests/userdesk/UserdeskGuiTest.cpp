@@ -291,6 +291,14 @@ TEST_F(Userdesk, AdministratorSeesTheTreeAndCommandsKeepStoreTreeAndNotebookInSt
     frame->onUndo(none);
     EXPECT_TRUE(frame->findItem(wxS("/Access Control Groups/Viewers")).IsOk());
     EXPECT_EQ(store.findEntity(ax::String("Viewers")), viewers);
+    // Deleting the shown user empties the notebook, which keeps no pointer to it.
+    ax::Entity* shown = book->getStoredEntity();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(frame->getCommandProcessor()->Submit(new UndoRedoDeleteEntity(wxS("Delete User"), shown, store), true));
+    EXPECT_EQ(book->getStoredEntity(), nullptr);
+    EXPECT_EQ(book->getWorkingCopy(), nullptr);
+    frame->onUndo(none);
+    EXPECT_EQ(store.findEntity(shown->getName()), shown);
 
     // Save clears the mark in the title.
     frame->onSave(none);

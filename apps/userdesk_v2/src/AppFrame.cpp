@@ -247,6 +247,11 @@ void AppFrame::onEntityChanged(ax::Entity* entity)
 
 void AppFrame::onEntityRemoved(const ax::String& name)
 {
+    // The entity shown in the notebook leaves the store (deleted, or its adding undone):
+    // its command owns it now and may free it, so the notebook lets go of it.
+    ax::Entity* shown = m_editNotebook->getStoredEntity();
+    if (shown && shown->getName() == name)
+        m_editNotebook->clear();
     m_tree->Freeze();
     m_tree->DeletePath(wx::TreePath(wxS("/Users/") + toWx(name), -1), m_tree->GetRootItem());
     m_tree->DeletePath(wx::TreePath(wxS("/Access Control Groups/") + toWx(name), -1), m_tree->GetRootItem());
