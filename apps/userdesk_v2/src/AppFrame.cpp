@@ -502,6 +502,18 @@ void AppFrame::onClose(wxCloseEvent& event)
 
 void AppFrame::onAbout(wxCommandEvent&)
 {
+    wxBitmap bitmap;
+    {
+        wxLogNull quiet;
+        bitmap.LoadFile(appContext().runtimeDir + wxS("rc/splash.bmp"), wxBITMAP_TYPE_BMP);
+    }
+    if (!bitmap.IsOk())
+        return;
+    wx::drawAboutInfo(appContext().about, bitmap, wxRect(8, 286, 596, 48));
+    wx::wxSplashDialog about(this, wxID_ANY, wxS("About Lumivo Gatewarden"), bitmap, wxDefaultPosition, wxDefaultSize,
+                             wxDEFAULT_DIALOG_STYLE, wxS("wxSplashDialog"));
+    about.CentreOnParent(wxBOTH);
+    about.ShowModal();
 }
 
 // --- members

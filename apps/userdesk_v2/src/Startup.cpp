@@ -33,8 +33,12 @@ ax::String toStore(const wxString& text)
 AppFrame* startUserdesk()
 {
     AppContext& context = appContext();
-    if (context.about.GetName().empty())
+    // The about texts come from the program's own version block on the original platform;
+    // here they are the build's.
+    if (context.about.GetName().empty()) {
         context.about.SetName(wxS("Lumivo Gatewarden"));
+        context.about.SetVersion(wxS("Version: 2.0"));
+    }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxXmlResource::Get()->InitAllHandlers();
