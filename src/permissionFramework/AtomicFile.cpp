@@ -8,13 +8,14 @@
 
 namespace ax {
 
-bool writeFileReplacing(const std::string& path, const std::string& bytes, unsigned mode)
+bool writeFileReplacing(const std::string& path, const std::string& bytes, unsigned mode, bool forceMode)
 {
     struct stat old;
     if (stat(path.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
             return false;
-        mode = old.st_mode & 07777;
+        if (!forceMode)
+            mode = old.st_mode & 07777;
     }
     std::string temp = path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);

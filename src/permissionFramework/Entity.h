@@ -64,7 +64,12 @@ public:
         : Entity(name)
     {
     }
+    User(const User& other) = default;
+    User& operator=(const User& other) = default;
     int kind() const override { return UserKind; }
+
+    // Every field, names compared exactly (a change of letter case is a change).
+    bool equals(const User& other) const;
 
     // The login password as held: a password hash, or (from an older file) the plain text
     // until the store replaces it with a hash.
@@ -94,11 +99,19 @@ public:
     Group(const String& name, const PermissionManager& definitions);
     int kind() const override { return GroupKind; }
 
+    // Name, enabled flag, description, the members by name and the rights.
+    bool equals(const Group& other) const;
+
     // Adds the member under its name unless a member of that name is there. True when added.
     bool addMember(Entity* member);
     // Whether this very entity is a member.
     bool hasMember(const Entity* member) const;
     void renameMember(const String& oldName, const String& newName);
+    // Drops the member (nothing is deleted) and tells the store. A member that is not
+    // there changes nothing and is not reported.
+    void removeMember(Entity* member);
+    // Puts the new entity where the old one was and tells the store of the new member.
+    void replaceMember(Entity* oldMember, Entity* newMember);
     const Members& getMembers() const { return m_members; }
 
 private:

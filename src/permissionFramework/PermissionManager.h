@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+struct _xmlTextWriter; // libxml2's text writer
+
 namespace ax {
 
 class XmlStreamReader;
+using XmlTextWriter = ::_xmlTextWriter;
 
 class ReaderInterface {
 public:
@@ -56,6 +59,15 @@ public:
     void grantAllSwitches();
 
     void getCategoryNames(std::vector<String>& out) const;
+    // The name of the category holding this very object; "" when none does.
+    String getCategoryOf(const Permission* permission) const;
+    // Same categories and rights, each of the same kind and value.
+    bool equals(const PermissionManager& other) const;
+
+    // The `permissions` block of the users file: categories and rights in ordinal order,
+    // each right with its name and value only (kind and description come from the
+    // definitions when the file is read). Throws std::runtime_error when libxml2 fails.
+    void writeXml(XmlTextWriter* writer) const;
     const Categories& categories() const { return m_categories; }
     bool empty() const { return m_categories.empty(); }
 

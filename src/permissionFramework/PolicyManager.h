@@ -21,6 +21,12 @@ public:
     PermissionManager* getPolicy(const String& topic) const { return find(topic); }
     // The topic's set, created empty (and the listener told) when it is new.
     PermissionManager* getOrCreate(const String& topic);
+    // Takes the topic's set out without deleting it and tells the listener. Throws
+    // name_error "name not found" when the topic does not exist.
+    PermissionManager* releasePolicy(const String& topic);
+    // Puts a set under the topic (when the topic is free) and tells the listener; the map
+    // owns it then. Returns the set held under the topic afterwards.
+    PermissionManager* insertPolicy(const String& topic, PermissionManager* policy);
 
     // Reads folder + "policy_main.xml": every `topic` below the root names its set and the
     // definition files (relative to the folder) read into it. False when the file cannot be

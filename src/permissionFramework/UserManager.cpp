@@ -341,12 +341,15 @@ void UserManager::onMemberAdded(Group* group, Entity* member)
 {
     if (m_listener)
         m_listener->onMemberAdded(group, member);
+    // Only memberships of stored groups change the store; an edited copy tells nobody.
+    markModified();
 }
 
 void UserManager::onMemberRemoved(Group* group, Entity* member)
 {
     if (m_listener)
         m_listener->onMemberRemoved(group, member);
+    markModified();
 }
 
 void UserManager::onPolicyChanged()

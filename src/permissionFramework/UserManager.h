@@ -65,9 +65,49 @@ public:
     // none or it was not written.
     bool savePreferences();
 
+    // --- writing the users file
+    // Writes baseFolder + "data/users.xml" (no separator added): scrambled, login passwords
+    // as hashes, device passwords sealed, through a temporary file renamed over the old
+    // one, mode 0600. Clears the modified flag only when the file was written; false, with
+    // the old file and the flag as they were, when the document could not be built or the
+    // file not written.
+    bool saveUsers(const std::string& baseFolder);
+    // The element writers of saveUsers; each throws std::runtime_error when libxml2 fails.
+    bool writeUser(XmlTextWriter* writer, const User& user, const std::string& keyFile) const;
+    bool writeGroup(XmlTextWriter* writer, const Group& group) const;
+    bool writeGroupMembers(XmlTextWriter* writer, const Group& group) const;
+    bool writePolicies(XmlTextWriter* writer, const PolicyManager& policies) const;
+
+    // --- changing the store (GUI thread). Names are unique across users and groups
+    // without regard to letter case.
+    // Puts a user or group into the store, which owns it from then on. False (the entity
+    // stays the caller's) when it is neither or its name is taken.
+    bool addEntity(Entity* entity);
+    // Removes and deletes a stored entity, after taking it out of every group.
+    void removeEntity(Entity* entity);
+    // Takes the entity of that name out of the store (and out of every group) and hands
+    // it to the caller; null, changing nothing, when there is none.
+    Entity* releaseEntity(const String& name);
+    // Swaps a stored entity for an edited copy; groups that held the old one hold the new
+    // one. The old entity becomes the caller's. False, changing nothing, when the old entity
+    // is not stored, the new one is not a user or group, or the new name belongs to
+    // another stored entity.
+    bool replaceEntity(Entity* oldEntity, Entity* newEntity);
+    // Makes the entity a member of exactly the listed groups.
+    void setGroups(Entity* entity, const std::vector<Group*>& groups);
+
+    // --- look-ups for the editor
+    Entity* findEntity(const String& name) const { return m_entities->find(name); }
+    void getGroupNames(std::vector<String>& out) const;
+    void getUserNames(std::vector<String>& out) const;
+    // Applies the password rules of the policy "User Accounts"; on refusal the message
+    // is set to the requirements and false returned.
+    bool checkPasswordPolicy(const String& password, String& message) const;
+
     const Entities& getEntities() const { return *m_entities; }
     const PermissionManager& getDefinitions() const { return *m_definitions; }
     const PolicyManager& getPolicies() const { return *m_policies; }
+    PolicyManager& getPolicies() { return *m_policies; }
     const PreferenceMap& getPreferences() const { return *m_preferences; }
     // The key file under which the device FTP passwords are sealed; set by init.
     const std::string& getKeyFile() const { return m_keyFile; }

@@ -323,4 +323,35 @@ void wxTreePathsComboPopup::onCaptureLost(wxMouseCaptureLostEvent& event)
     event.Skip();
 }
 
+void wxTreePathsCtrl::DeletePath(const TreePath& path, const wxTreeItemId& parent)
+{
+    if (!parent.IsOk() || path.nodes.empty())
+        return;
+    std::vector<wxTreeItemId> chain;
+    wxTreeItemId item = parent;
+    for (const TreePathNode& node : path.nodes) {
+        wxTreeItemId child = FindChild(item, node.name);
+        if (child == item)
+            return;
+        chain.push_back(child);
+        item = child;
+    }
+    Delete(chain.back());
+    chain.pop_back();
+    while (!chain.empty() && GetChildrenCount(chain.back(), false) == 0) {
+        Delete(chain.back());
+        chain.pop_back();
+    }
+}
+
+void wxTreePathsCtrl::SortChildrenRecursively(const wxTreeItemId& item)
+{
+    if (!item.IsOk() || !ItemHasChildren(item) || GetChildrenCount(item, false) == 0)
+        return;
+    SortChildren(item);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = GetFirstChild(item, cookie); c.IsOk(); c = GetNextChild(item, cookie))
+        SortChildrenRecursively(c);
+}
+
 } // namespace wx

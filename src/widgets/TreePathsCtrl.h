@@ -63,6 +63,11 @@ public:
     wxTreeItemId FindChild(const wxTreeItemId& item, const wxString& text) const;
     // Invalid as soon as a node is missing; the parent for an empty path.
     wxTreeItemId FindPath(const wxTreeItemId& parent, const TreePath& path) const;
+    // Deletes the path's last item, then every ancestor left without children up to and
+    // including the path's first node; nothing when a node is missing.
+    void DeletePath(const TreePath& path, const wxTreeItemId& parent);
+    // Sorts the item's children (case-insensitive) and, recursively, theirs.
+    void SortChildrenRecursively(const wxTreeItemId& item);
     void ExpandPaths(const wxTreeItemId& parent, const TreePathList& paths);
     // Depth first, each child before its own children: the first descendant whose slot
     // holds the pointer; invalid when none does.
