@@ -35,7 +35,7 @@ public:
     // and <size value> elements in any order. False (getError says why) when the text is
     // not XML or an element lacks an attribute; what was read before stays.
     bool parse(const std::string& xml);
-    // True when the spec has no range or some range holds the code.
+    // True when this font description has no range or some range holds the code.
     bool contains(std::int32_t code) const;
 
     const std::string& getError() const { return m_error; }
