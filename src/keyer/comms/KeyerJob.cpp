@@ -287,6 +287,13 @@ void KeyerJob::notifyFinished()
     forEachListener(m_listeners, [this](KeyerJobListener* l) { l->onKeyerJobFinished(this); });
 }
 
+void KeyerJob::announceStatus(const String& text)
+{
+    m_status.setItemName(String());
+    m_status.setStatusText(text);
+    notifyEvent(KeyerJobListener::StatusChanged);
+}
+
 void KeyerJob::notifyEvent(int event)
 {
     forEachListener(m_listeners, [this, event](KeyerJobListener* l) { l->onKeyerJobEvent(this, event); });

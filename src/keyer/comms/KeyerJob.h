@@ -170,6 +170,8 @@ public:
     void notifyBegin();
     void notifyFinished();
     void notifyEvent(int event);
+    // A new step of the job: no item, the step's text, and a status event to the listeners.
+    void announceStatus(const String& text);
 
 protected:
     void setError(int code) { m_error = code; }

@@ -91,9 +91,7 @@ int KeyerJobCatalog::process()
 
 bool KeyerJobCatalog::readTree()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Receiving media information...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Receiving media information...");
     m_folders.clear();
     m_visited.clear();
     // A folder that could not be read fails the job: a catalogue with folders missing must
@@ -294,9 +292,7 @@ bool KeyerJobCatalog::readMovesAndTree()
 
 bool KeyerJobCatalog::synchronizeServer()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Receiving media information...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Receiving media information...");
 
     String root = m_rootFolder;
     for (wchar_t& c : root)

@@ -138,9 +138,7 @@ KeyerJobPosition::KeyerJobPosition(int kind, const String& title, const net::Ftp
 
 int KeyerJobPosition::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Setting Media Position...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Setting Media Position...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -234,9 +232,7 @@ KeyerJobGetUsers::KeyerJobGetUsers(int kind, const String& title, const net::Ftp
 
 int KeyerJobGetUsers::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Receiving user information...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Receiving user information...");
     m_users.clear();
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
@@ -276,9 +272,7 @@ KeyerJobAddUser::KeyerJobAddUser(int kind, const String& title, const net::Ftp::
 
 int KeyerJobAddUser::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Adding user...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Adding user...");
     // The device splits the line at blanks, so a blank would move part of the password into
     // another argument.
     if (!checkCommandText(m_userName, L"user name") || !checkCommandText(m_password, L"password"))
@@ -303,9 +297,7 @@ KeyerJobRemoveUser::KeyerJobRemoveUser(int kind, const String& title, const net:
 
 int KeyerJobRemoveUser::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Deleting user...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Deleting user...");
     if (!checkCommandText(m_userName, L"user name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -326,9 +318,7 @@ KeyerJobHostInfo::KeyerJobHostInfo(int kind, const String& title, const net::Ftp
 
 int KeyerJobHostInfo::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Determining Active Server...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Determining Active Server...");
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     int r = proxy ? proxy->siteCommand(L"hostinfo", reply, String()) : -1;
@@ -348,9 +338,7 @@ KeyerJobDeviceList::KeyerJobDeviceList(int kind, const String& title, const net:
 
 int KeyerJobDeviceList::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Receiving device information...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Receiving device information...");
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     int r = proxy ? proxy->siteCommand(L"device_ls", reply, String()) : -1;

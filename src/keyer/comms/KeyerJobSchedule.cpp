@@ -95,9 +95,7 @@ KeyerJobScheduleEnable::KeyerJobScheduleEnable(int kind, const String& title, co
 
 int KeyerJobScheduleEnable::process()
 {
-    m_status.setItemName(String());
-    m_status.setStatusText(L"Enabling Schedule...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Enabling Schedule...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
