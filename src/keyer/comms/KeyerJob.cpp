@@ -287,6 +287,11 @@ void KeyerJob::notifyFinished()
     forEachListener(m_listeners, [this](KeyerJobListener* l) { l->onKeyerJobFinished(this); });
 }
 
+bool KeyerJob::setClientFailure(int clientResult)
+{
+    return setResult(clientResult == -1 ? NoConnection : UnexpectedReply, true);
+}
+
 void KeyerJob::announceStatus(const String& text)
 {
     m_status.setItemName(String());

@@ -154,6 +154,9 @@ public:
     // Error code = code; status text = the last reply (withReply) or "". Always false, so a
     // failing step can return it.
     bool setResult(int code, bool withReply);
+    // The job's error for a failed client call: -1 (no connection) gives NoConnection,
+    // 1 (the device refused) gives UnexpectedReply, each with the device's last reply.
+    bool setClientFailure(int clientResult);
     // Error -96 with the device's error text.
     bool setDeviceError(const String& text);
     // Text that would go into a device command line holding CR, LF or NUL ends the job with

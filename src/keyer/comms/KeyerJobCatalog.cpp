@@ -99,10 +99,8 @@ bool KeyerJobCatalog::readTree()
     if (readsListing(m_deviceType) && !readFolderAt(String(), 0))
         return false;
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return true;
 }
 
@@ -131,20 +129,16 @@ bool KeyerJobCatalog::readFolderAt(const String& key, int depth)
     if (!m_visited.insert(key).second)
         return true;
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     if (!key.empty()) {
         net::FtpProxyObject* proxy = findConnection();
         if (m_deviceType == 5 || m_deviceType == 10)
             r = proxy && proxy->isLoggedIn() && proxy->ftp() ? proxy->ftp()->changeDirectory(L"'" + key + L"'") : -1;
         else
             r = proxy ? proxy->changeDirectory(key) : -1;
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(UnexpectedReply, true);
+        if (r == -1 || r == 1)
+            return setClientFailure(r);
     }
     std::vector<String> lines;
     if (!listCurrent(lines)) {
@@ -211,10 +205,8 @@ bool KeyerJobCatalog::readDveAndLogos()
     }
     String folder = fromUtf8(scratch.path());
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     if (proxy && proxy->isLoggedIn() && proxy->ftp() && proxy->ftp()->changeDirectory(L"dve") == 0) {
         std::string local;
@@ -225,16 +217,12 @@ bool KeyerJobCatalog::readDveAndLogos()
             return false;
     }
     r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     proxy = findConnection();
     r = proxy ? proxy->changeDirectory(L"logos") : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     std::string local;
     if (!downloadIndex(L"logos.all", local, folder))
         return false;
@@ -245,10 +233,8 @@ bool KeyerJobCatalog::readDveAndLogos()
 bool KeyerJobCatalog::readMovesAndTree()
 {
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     if (proxy && proxy->isLoggedIn() && proxy->ftp() && proxy->ftp()->changeDirectory(L"dve") == 0) {
         bool interlaced = true;
@@ -277,10 +263,8 @@ bool KeyerJobCatalog::readMovesAndTree()
             return false;
     }
     r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     // The move records just read live in "dve", which the tree read keeps.
     FolderMap moves = m_folders;
     if (!readTree())

@@ -115,10 +115,8 @@ int KeyerJobAutoDetect::process()
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     int r = proxy ? proxy->siteCommand(L"PROD_INFO", reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     const String& text = reply.getText();
     size_t at = text.find(L"INFO:");
     // The product runs to the reply's last character, which is its end mark; a reply that
@@ -237,10 +235,8 @@ int KeyerJobGetUsers::process()
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     int r = proxy ? proxy->siteCommand(L"USR_LS", reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     if (!parseReply(reply.getText(), m_users))
         return setResult(UnexpectedReply, true);
     return 1;
@@ -283,10 +279,8 @@ int KeyerJobAddUser::process()
     }
     net::FtpProxyObject* proxy = findConnection();
     int r = proxy ? proxy->sendSiteCommand(L"USR_ADD " + m_userName + L" " + m_password, String(), m_password) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return 1;
 }
 
@@ -302,10 +296,8 @@ int KeyerJobRemoveUser::process()
         return 0;
     net::FtpProxyObject* proxy = findConnection();
     int r = proxy ? proxy->sendSiteCommand(L"USR_RM " + m_userName, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return 1;
 }
 
@@ -395,10 +387,8 @@ int KeyerJobSetupGPI::process()
         return 0;
     net::FtpProxyObject* proxy = findConnection();
     int r = proxy ? proxy->sendSiteCommand(command, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return 1;
 }
 

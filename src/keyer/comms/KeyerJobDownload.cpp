@@ -84,17 +84,13 @@ int KeyerJobDownload::process()
     net::FtpProxyObject* proxy = findConnection();
     if (!m_folder.empty()) {
         int r = changeToRoot();
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(UnexpectedReply, true);
+        if (r == -1 || r == 1)
+            return setClientFailure(r);
         if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
             return setResult(NoConnection, true);
         r = proxy->changeDirectory(m_folder);
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(UnexpectedReply, true);
+        if (r == -1 || r == 1)
+            return setClientFailure(r);
     }
     m_status.setTotal(0);
     std::int64_t size = 0;
@@ -148,18 +144,14 @@ int KeyerJobDelete::process()
     if (!checkCommandText(m_folder, L"folder") || !checkCommandText(m_name, L"media name"))
         return 0;
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
         return setResult(NoConnection, true);
     r = m_folder.empty() ? 0 : proxy->changeDirectory(m_folder);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     r = proxy->deleteFile(m_name);
     if (r == -1)
         return setResult(NoConnection, true);

@@ -76,10 +76,8 @@ bool KeyerJobUpgrade::stage1()
     if (!checkCommandText(m_stage1Remote, L"file name"))
         return false;
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     std::vector<String> lines;
     if (!proxy || !proxy->isLoggedIn() || !proxy->ftp() || proxy->list(String(), lines) != 0)
@@ -100,10 +98,8 @@ bool KeyerJobUpgrade::stage1()
     if (net::hasLineBreak(target))
         return setResult(UnexpectedReply, true);
     r = proxy->changeDirectory(target);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return upload(m_stage1Local, m_stage1Remote);
 }
 
@@ -117,18 +113,14 @@ bool KeyerJobUpgrade::stage2(const String& folder)
         m_status.setTotal(static_cast<std::uint64_t>(size));
     notifyEvent(KeyerJobListener::StatusChanged);
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
         return setResult(NoConnection, true);
     r = proxy->changeDirectory(folder);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     return upload(m_stage2Local, L"app");
 }
 

@@ -202,10 +202,8 @@ bool KeyerJobUpload::telnetUpload()
     String command = String::format(L"upload %s %s %u", m_remoteName.c_str(), m_folder.c_str(),
                                     static_cast<unsigned int>(length));
     int r = proxy->sendSiteCommand(command, m_channel);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
 
     std::ifstream in(platform::toNativePath(m_localPath), std::ios::binary);
     char block[TelnetBlockSize];
@@ -274,10 +272,8 @@ bool KeyerJobUpload::ftpUpload()
         return false;
 
     int r = changeToRoot();
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
 
     net::FtpProxyObject* proxy = findConnection();
     String folder = m_folder;
@@ -302,15 +298,11 @@ bool KeyerJobUpload::ftpUpload()
     }
 
     r = proxy && proxy->isLoggedIn() && proxy->ftp() ? proxy->ftp()->changeDirectory(folder) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
     r = proxy->allocate(static_cast<unsigned int>(m_status.getTotal()));
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(UnexpectedReply, true);
+    if (r == -1 || r == 1)
+        return setClientFailure(r);
 
     rLog(uploadChannel, "upload started = '%s'", toUtf8(m_localPath).c_str());
     m_transferring = true;
