@@ -421,7 +421,7 @@ TEST_F(SaveClose, SaveThatCannotWriteReportsAndKeepsTheOldFileAndTheWindow)
         // Yes at the close tries again, fails the same way and keeps the window.
         saveAnswer = wxID_YES;
         messages.clear();
-        EXPECT_FALSE(closeFrame());
+        ASSERT_FALSE(closeFrame());
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_TRUE(frame->IsShown());
 
