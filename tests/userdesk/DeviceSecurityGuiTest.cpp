@@ -162,6 +162,9 @@ protected:
     static void SetUpTestSuite()
     {
         wxXmlResource::Get()->InitAllHandlers();
+        // Earlier tests loaded resource files from runtime folders that are gone by now; a
+        // check for changed files would complain about each of them at every load.
+        wxXmlResource::Get()->SetFlags(wxXmlResource::Get()->GetFlags() | wxXRC_NO_RELOADING);
         wxXmlResource::Get()->Load(wxString::FromUTF8(AX_SOURCE_RC) + wxS("userdesk_v2.xrc"));
     }
 
