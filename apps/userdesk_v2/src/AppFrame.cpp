@@ -1,10 +1,13 @@
 #include "AppFrame.h"
 
 #include "AppContext.h"
+#include "DevicePromptDialog.h"
 #include "EntityCommands.h"
+#include "FtpSecurity.h"
 #include "Messages.h"
 #include "SaveDialog.h"
 #include "permissionFramework/AtomicFile.h"
+#include "TextConversion.h"
 #include "permissionFramework/LoginState.h"
 #include "threads/Scheduler.h"
 #include "widgets/DockArt.h"
@@ -38,16 +41,6 @@ const wxString kPolicies(wxS("Policies"));
 // Relative to the working folder, not to the runtime folder.
 const wxString kSessionFile(wxS("data/session"));
 
-wxString toWx(const ax::String& text)
-{
-    return wxString(static_cast<const std::wstring&>(text));
-}
-
-ax::String toStore(const wxString& text)
-{
-    return ax::String(text.ToStdWstring());
-}
-
 } // namespace
 
 wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
@@ -55,6 +48,7 @@ wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
     EVT_CLOSE(AppFrame::onClose)
     EVT_MENU(wxID_ABOUT, AppFrame::onAbout)
     EVT_MENU(XRCID("ID_ADD"), AppFrame::onMemberAdd)
+    EVT_MENU(XRCID("ID_DEVICE_SECURITY"), AppFrame::onDeviceSecurity)
     EVT_MENU(wxID_DELETE, AppFrame::onDelete)
     EVT_MENU(wxID_EXIT, AppFrame::onExit)
     EVT_MENU(XRCID("ID_NEWUSER"), AppFrame::onAddUser)
@@ -634,6 +628,22 @@ void AppFrame::onAbout(wxCommandEvent&)
                              wxDEFAULT_DIALOG_STYLE, wxS("wxSplashDialog"));
     about.CentreOnParent(wxBOTH);
     about.ShowModal();
+}
+
+// --- device security
+
+void AppFrame::onDeviceSecurity(wxCommandEvent&)
+{
+    if (!m_scheduler) {
+        rLog(frameChannel, "device security before start-up: no scheduler yet");
+        return;
+    }
+    wx::wxDevicePromptDialog prompt(this, wxS("Device Connection Setup"), wxS("wxDevicePromptDialog"));
+    if (showModal(prompt) != wxID_OK)
+        return;
+    FtpSecurity security(m_scheduler.get());
+    security.setDevice(toStore(prompt.GetAddress()), toStore(prompt.GetUsername()), toStore(prompt.GetPassword()));
+    showModal(*security.getDialog());
 }
 
 // --- members

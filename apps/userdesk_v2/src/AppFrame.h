@@ -58,6 +58,7 @@ public:
     wx::wxTreePathsCtrl* getTree() const { return m_tree; }
     EntityEditNotebook* getEditNotebook() const { return m_editNotebook.get(); }
     wxCommandProcessor* getCommandProcessor() const { return m_commands.get(); }
+    threads::Scheduler* getScheduler() const { return m_scheduler.get(); }
     wxAuiManager& getAuiManager() { return m_aui; }
     // The tree item of the path below the root; invalid when there is none.
     wxTreeItemId findItem(const wxString& path) const;
@@ -73,6 +74,7 @@ public:
     void onExit(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
     void onAbout(wxCommandEvent& event);
+    void onDeviceSecurity(wxCommandEvent& event);
     void onMemberAdd(wxCommandEvent& event);
     void onMemberRemove(wxCommandEvent& event);
     void onTreeItemMenu(wxTreeEvent& event);

@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
 namespace userdesk {
@@ -12,6 +13,12 @@ MessagePresenter& presenter()
 {
     static MessagePresenter p;
     return p;
+}
+
+ModalRunner& modalRunner()
+{
+    static ModalRunner r;
+    return r;
 }
 
 } // namespace
@@ -32,6 +39,20 @@ MessagePresenter setMessagePresenter(MessagePresenter p)
 {
     MessagePresenter old = presenter();
     presenter() = std::move(p);
+    return old;
+}
+
+int showModal(wxDialog& dialog)
+{
+    if (modalRunner())
+        return modalRunner()(dialog);
+    return dialog.ShowModal();
+}
+
+ModalRunner setModalRunner(ModalRunner runner)
+{
+    ModalRunner old = modalRunner();
+    modalRunner() = std::move(runner);
     return old;
 }
 

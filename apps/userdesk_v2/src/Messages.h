@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class wxDialog;
 class wxWindow;
 
 namespace userdesk {
@@ -20,5 +21,13 @@ int showMessage(wxWindow* parent, const wxString& text, const wxString& caption,
 void showError(wxWindow* parent, const wxString& text);
 // Replaces the presenter (an empty one restores the modal box); returns the previous one.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
+
+// The program's own modal dialogs are shown through showModal, so that a test can drive
+// them in place of a person. The runner returns the dialog's end code as ShowModal does.
+using ModalRunner = std::function<int(wxDialog& dialog)>;
+
+int showModal(wxDialog& dialog);
+// Replaces the runner (an empty one restores ShowModal); returns the previous one.
+ModalRunner setModalRunner(ModalRunner runner);
 
 } // namespace userdesk
