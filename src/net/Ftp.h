@@ -220,9 +220,8 @@ public:
 
     enum TransferKind { List = 0, NameList = 1, Retrieve = 2, Store = 3, StoreUnique = 4, Append = 5 };
 
-    // Replies and lines longer than this end the connection: no device sends them, and
-    // buffering without a bound would let a peer exhaust memory.
-    static constexpr size_t maxLineLength = 65536;
+    // Reply lines longer than this end the connection.
+    static constexpr size_t maxLineLength = SocketLineReader::maxLineLength;
 
     Ftp(int bufferSize, int timeoutSeconds, int reserved);
     virtual ~Ftp();
@@ -327,7 +326,7 @@ private:
     std::vector<char> m_staging;
     // The input stream open on this client, told when the client goes first.
     FtpInputStream* m_stream = nullptr;
-    std::string m_response;
+    SocketLineReader m_lines;
     Reply m_lastReply;
 };
 
