@@ -492,21 +492,10 @@ void wxTreeListMainWindow::Toggle(const wxTreeItemId& id)
 
 void wxTreeListMainWindow::ExpandAll(const wxTreeItemId& id)
 {
-    // Depth first in display order, without recursion: a deep tree must not exhaust the
-    // stack.
-    std::vector<wxTreeListItem*> stack;
-    if (wxTreeListItem* item = itemOf(id))
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* item = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(itemOf(id), [this](wxTreeListItem* item) {
         Expand(wxTreeItemId(item));
-        if (!item->IsExpanded())
-            continue;
-        const auto& children = item->GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+        return item->IsExpanded();
+    });
 }
 
 bool wxTreeListMainWindow::IsExpanded(const wxTreeItemId& id) const
@@ -642,16 +631,10 @@ void wxTreeListMainWindow::SetCellChecked(const wxTreeItemId& id, int column, bo
 
 void wxTreeListMainWindow::InvalidateSizes(wxTreeListItem* item)
 {
-    std::vector<wxTreeListItem*> stack;
-    if (item)
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* i = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(item, [](wxTreeListItem* i) {
         i->SetSizeValid(false);
-        for (wxTreeListItem* c : i->GetChildren())
-            stack.push_back(c);
-    }
+        return true;
+    });
 }
 
 bool wxTreeListMainWindow::SetFont(const wxFont& font)
@@ -963,18 +946,11 @@ void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item)
 
 void wxTreeListMainWindow::RefreshSelected()
 {
-    std::vector<wxTreeListItem*> stack;
-    if (m_root)
-        stack.push_back(m_root);
-    while (!stack.empty()) {
-        wxTreeListItem* item = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(m_root, [this](wxTreeListItem* item) {
         if (item->IsSelected())
             RefreshLine(item);
-        if (item->IsExpanded())
-            for (wxTreeListItem* c : item->GetChildren())
-                stack.push_back(c);
-    }
+        return item->IsExpanded();
+    });
     if (m_current)
         RefreshLine(m_current);
 }
