@@ -667,22 +667,20 @@ bool wxTreeListMainWindow::SetForegroundColour(const wxColour& colour)
 
 void wxTreeListMainWindow::AssignImageList(wxImageList* list)
 {
-    if (m_ownsImageList && m_imageList != list)
-        delete m_imageList;
-    m_imageList = list;
-    m_ownsImageList = list != nullptr;
-    InvalidateSizes(m_root);
-    UpdateMetrics();
-    m_dirty = true;
-    CalculateLineHeight();
+    ReplaceImageList(list, list != nullptr);
 }
 
 void wxTreeListMainWindow::SetImageList(wxImageList* list)
 {
+    ReplaceImageList(list, false);
+}
+
+void wxTreeListMainWindow::ReplaceImageList(wxImageList* list, bool own)
+{
     if (m_ownsImageList && m_imageList != list)
         delete m_imageList;
     m_imageList = list;
-    m_ownsImageList = false;
+    m_ownsImageList = own;
     InvalidateSizes(m_root);
     UpdateMetrics();
     m_dirty = true;

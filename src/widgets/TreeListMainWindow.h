@@ -354,6 +354,8 @@ private:
     int FontTextHeight(const wxFont& font);
     void CalculateLevel(wxTreeListItem* item, int level, int& y, int x_colstart);
     void InvalidateSizes(wxTreeListItem* item);
+    // Takes ownership when own is true.
+    void ReplaceImageList(wxImageList* list, bool own);
     void UpdateMetrics();
     int ItemX(int level, int columnStart) const;
     int MainColumnStart() const;
