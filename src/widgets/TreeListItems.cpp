@@ -629,6 +629,18 @@ void wxTreeListMainWindow::SetCellChecked(const wxTreeItemId& id, int column, bo
 // ---------------------------------------------------------------------------------------
 // fonts, colours, image lists
 
+void wxTreeListMainWindow::MeasureIfInvalid(wxTreeListItem* item)
+{
+    if (item->IsSizeValid())
+        return;
+    // With one height for all rows only the font's line height matters here; a text is
+    // measured once its row is hit, edited or painted.
+    if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
+        CalculateSize(item);
+    else
+        CalculateHeight(item);
+}
+
 void wxTreeListMainWindow::InvalidateSizes(wxTreeListItem* item)
 {
     ForEachInSubtree(item, [](wxTreeListItem* i) {
@@ -851,14 +863,7 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, int level, int& 
             CalculateLevel(child, level + 1, y, columnStart);
         return;
     }
-    if (!item->IsSizeValid()) {
-        // With one height for all rows only the font's line height matters here; a text
-        // is measured once its row is hit, edited or painted.
-        if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
-            CalculateSize(item);
-        else
-            CalculateHeight(item);
-    }
+    MeasureIfInvalid(item);
     item->SetX(ItemX(level, columnStart));
     item->SetY(y);
     item->SetTextX(ComputeTextX(item));

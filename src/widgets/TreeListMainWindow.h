@@ -350,6 +350,9 @@ private:
     void CalculateSize(wxTreeListItem* item);
     // Height from the font's line height (cached per font), width left for EnsureWidth.
     void CalculateHeight(wxTreeListItem* item);
+    // CalculateSize or CalculateHeight (one height for all rows) for an item whose size
+    // is no longer valid.
+    void MeasureIfInvalid(wxTreeListItem* item);
     const wxFont& ItemFont(const wxTreeListItem* item) const;
     int FontTextHeight(const wxFont& font);
     void CalculateLevel(wxTreeListItem* item, int level, int& y, int x_colstart);
