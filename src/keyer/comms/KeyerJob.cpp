@@ -292,9 +292,9 @@ bool KeyerJob::setClientFailure(int clientResult)
     return setResult(clientResult == -1 ? NoConnection : UnexpectedReply, true);
 }
 
-void KeyerJob::announceStatus(const String& text)
+void KeyerJob::announceStatus(const String& text, const String& item)
 {
-    m_status.setItemName(String());
+    m_status.setItemName(item);
     m_status.setStatusText(text);
     notifyEvent(KeyerJobListener::StatusChanged);
 }

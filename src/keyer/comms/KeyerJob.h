@@ -173,8 +173,9 @@ public:
     void notifyBegin();
     void notifyFinished();
     void notifyEvent(int event);
-    // A new step of the job: no item, the step's text, and a status event to the listeners.
-    void announceStatus(const String& text);
+    // A new step of the job: the item it works on (none by default), the step's text, and a
+    // status event to the listeners.
+    void announceStatus(const String& text, const String& item = String());
 
 protected:
     void setError(int code) { m_error = code; }

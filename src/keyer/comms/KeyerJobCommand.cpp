@@ -41,9 +41,7 @@ KeyerJobFormat::KeyerJobFormat(int kind, const String& title, const net::Ftp::Lo
 
 int KeyerJobFormat::process()
 {
-    m_status.setItemName(m_target);
-    m_status.setStatusText(L"Formatting...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Formatting...", m_target);
     if (!checkCommandText(m_target, L"format target"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -193,9 +191,7 @@ String KeyerJobLumivoRT::commandText() const
 
 int KeyerJobLumivoRT::process()
 {
-    m_status.setItemName(attribute(L"mediaName"));
-    m_status.setStatusText(L"Sending control command...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Sending control command...", attribute(L"mediaName"));
     String command = commandText();
     if (command.empty())
         return 0;
@@ -377,9 +373,7 @@ String KeyerJobSetupGPI::commandText() const
 
 int KeyerJobSetupGPI::process()
 {
-    m_status.setItemName(m_argument);
-    m_status.setStatusText(L"Configuring input...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Configuring input...", m_argument);
     String command = commandText();
     if (command.empty())
         return 0;

@@ -71,9 +71,7 @@ int KeyerJobDownload::shareCopy()
 
 int KeyerJobDownload::process()
 {
-    m_status.setItemName(m_remoteName);
-    m_status.setStatusText(L"Downloading media...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Downloading media...", m_remoteName);
     if (!plainName(m_remoteName))
         return setDeviceError(L"Not a file name of the folder: '" + m_remoteName + L"'");
     if (m_deviceType == shareDevice)
@@ -128,9 +126,7 @@ void KeyerJobDelete::set(const String& folder, const String& name, const String&
 
 int KeyerJobDelete::process()
 {
-    m_status.setItemName(m_name);
-    m_status.setStatusText(L"Deleting media...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Deleting media...", m_name);
     if (!plainName(m_name))
         return setDeviceError(L"Not a file name of the folder: '" + m_name + L"'");
     if (m_deviceType == shareDevice) {

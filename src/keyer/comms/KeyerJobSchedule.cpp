@@ -49,9 +49,7 @@ int KeyerJobSchedule::parseReply(const String& text, KeyerScheduleInfo& schedule
 int KeyerJobSchedule::process()
 {
     const bool set = getType() == Set;
-    m_status.setItemName(String());
-    m_status.setStatusText(set ? L"Initializing Schedule..." : L"Retrieving Schedule...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(set ? L"Initializing Schedule..." : L"Retrieving Schedule...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -131,9 +129,7 @@ bool KeyerJobRepeat::parseReply(const String& text, int& count)
 int KeyerJobRepeat::process()
 {
     const bool set = getType() == Set;
-    m_status.setItemName(String());
-    m_status.setStatusText(set ? L"Initializing Repeat Count..." : L"Retrieving Repeat Count...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(set ? L"Initializing Repeat Count..." : L"Retrieving Repeat Count...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();

@@ -74,9 +74,7 @@ String KeyerJobSimpleControl::commandText(bool telnet) const
 
 int KeyerJobSimpleControl::process()
 {
-    m_status.setItemName(m_mediaName);
-    m_status.setStatusText(L"Sending control command...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Sending control command...", m_mediaName);
     net::FtpProxyObject* proxy = findConnection();
     if (!proxy)
         return setResult(NoConnection, true) ? 1 : 0;

@@ -122,9 +122,7 @@ unsigned int KeyerJobUpload::copyProgress(std::uint64_t totalSize, std::uint64_t
 
 bool KeyerJobUpload::shareCopy()
 {
-    m_status.setItemName(m_remoteName);
-    m_status.setStatusText(uploadingText);
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(uploadingText, m_remoteName);
     m_status.setTotal(0);
 
     String root = m_shareRoot;
