@@ -468,11 +468,8 @@ bool KeyerJobBatch::executeJobs()
         }
     }
     rLog(batchChannel, "end executeJobs()");
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return false;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return !failed;
 }
 

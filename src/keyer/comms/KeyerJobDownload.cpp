@@ -97,11 +97,8 @@ int KeyerJobDownload::process()
     m_status.setTotal(size < 0 ? 0 : static_cast<std::uint64_t>(size));
     notifyEvent(KeyerJobListener::StatusChanged);
     int r = proxy->download(m_remoteName, m_localPath);
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return 0;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     if (r == -1)
         return setResult(NoConnection, true);
     if (r == 1)

@@ -133,11 +133,8 @@ bool KeyerJobUpgrade::waitForRestart()
     notifyEvent(KeyerJobListener::StatusChanged);
     const std::uint32_t start = platform::getTickCount();
     for (;;) {
-        if (isAborted()) {
-            setError(Aborted);
-            m_status.setStatusText(String());
-            return false;
-        }
+        if (isAborted())
+            return setResult(Aborted, false);
         if (proxy->login(m_login) == 0)
             return true;
         if (platform::getTickCount() - start >= m_restartTimeoutMs)

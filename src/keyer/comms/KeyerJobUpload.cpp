@@ -231,11 +231,8 @@ bool KeyerJobUpload::telnetUpload()
     size_t fail = answered ? text.find(L"- FAIL:") : String::npos;
     if (fail != String::npos)
         return setDeviceError(text.substr(fail + 7));
-    if (isAborted()) {
-        m_error = Aborted;
-        m_status.setStatusText(String());
-        return false;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return setResult(NoConnection, true);
 }
 
@@ -316,9 +313,7 @@ bool KeyerJobUpload::ftpUpload()
 
     if (isAborted()) {
         deletePartial();
-        m_error = Aborted;
-        m_status.setStatusText(String());
-        return false;
+        return setResult(Aborted, false);
     }
     if (r == -1)
         return setResult(NoConnection, true);
