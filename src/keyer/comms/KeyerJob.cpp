@@ -292,6 +292,11 @@ bool KeyerJob::setClientFailure(int clientResult)
     return setResult(clientResult == -1 ? NoConnection : UnexpectedReply, true);
 }
 
+bool KeyerJob::setCommandFailure(int clientResult)
+{
+    return setResult(clientResult == -1 ? NoConnection : DeviceError, true);
+}
+
 void KeyerJob::announceStatus(const String& text, const String& item)
 {
     m_status.setItemName(item);

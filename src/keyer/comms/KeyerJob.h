@@ -157,6 +157,8 @@ public:
     // The job's error for a failed client call: -1 (no connection) gives NoConnection,
     // 1 (the device refused) gives UnexpectedReply, each with the device's last reply.
     bool setClientFailure(int clientResult);
+    // The same for a device command or transfer the device refused: 1 gives DeviceError.
+    bool setCommandFailure(int clientResult);
     // Error -96 with the device's error text.
     bool setDeviceError(const String& text);
     // Text that would go into a device command line holding CR, LF or NUL ends the job with

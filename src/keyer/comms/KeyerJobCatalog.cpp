@@ -181,10 +181,8 @@ bool KeyerJobCatalog::downloadIndex(const String& name, std::string& localPath, 
     net::FtpProxyObject* proxy = findConnection();
     String local = fromUtf8(tempFolder.toString() + "/") + name;
     int r = proxy ? proxy->download(name, local) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     localPath = local.toString();
     std::error_code ec;
     if (std::filesystem::file_size(localPath, ec) > maxIndexFileSize || ec) {

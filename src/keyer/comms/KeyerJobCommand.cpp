@@ -46,10 +46,8 @@ int KeyerJobFormat::process()
         return 0;
     net::FtpProxyObject* proxy = findConnection();
     int r = proxy ? proxy->sendSiteCommand(L"FORMAT " + m_target, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -93,10 +91,8 @@ int KeyerJobBypass::process()
     net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     int r = proxy ? proxy->siteCommand(String(L"bypass ") + word, reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     m_bypassState = stateOfReply(reply.getText());
     return 1;
 }
@@ -141,10 +137,8 @@ int KeyerJobPosition::process()
     net::Ftp::Reply reply;
     String command = String::format(L"set_position %d %d %s", m_x, m_y, m_mediaName.c_str());
     int r = proxy ? proxy->siteCommand(command, reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     // The device answers with the position it took: "...: x y."
     const String& text = reply.getText();
     size_t colon = text.find(L':');
@@ -210,10 +204,8 @@ int KeyerJobLumivoRT::process()
     } else {
         r = proxy->siteCommand(command, reply, String());
     }
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 

@@ -99,10 +99,8 @@ int KeyerJobDownload::process()
     int r = proxy->download(m_remoteName, m_localPath);
     if (isAborted())
         return setResult(Aborted, false);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -146,10 +144,8 @@ int KeyerJobDelete::process()
     if (r == -1 || r == 1)
         return setClientFailure(r);
     r = proxy->deleteFile(m_name);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 

@@ -47,10 +47,8 @@ bool KeyerJobUpgrade::upload(const String& local, const String& remote)
     if (!proxy)
         return setResult(NoConnection, true);
     int r = proxy->upload(local, remote);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     // A device that took less than the whole file would restart into a broken image: the
     // size it reports must be the file's before anything else is sent.
     std::int64_t expected = localSize(local);
