@@ -1,5 +1,7 @@
 #include "keyer/comms/KeyerJob.h"
 
+#include "platform/CopyFile.h"
+
 #include <OpenThreads/ScopedLock>
 #include <rlog/RLogChannel.h>
 #include <rlog/rlog.h>
@@ -295,6 +297,28 @@ bool KeyerJob::setClientFailure(int clientResult)
 bool KeyerJob::setCommandFailure(int clientResult)
 {
     return setResult(clientResult == -1 ? NoConnection : DeviceError, true);
+}
+
+bool KeyerJob::copyShareFile(const String& from, const String& to, int& error)
+{
+    m_shareCopied = 0;
+    error = 0;
+    return platform::copyFileEx(from, to, &KeyerJob::shareCopyProgress, this, nullptr, 0, &error);
+}
+
+unsigned int KeyerJob::shareCopyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
+                                         std::uint64_t, unsigned int, unsigned int, void* data)
+{
+    KeyerJob* job = static_cast<KeyerJob*>(data);
+    job->m_status.setTotal(totalSize);
+    std::uint64_t step = transferred - job->m_shareCopied;
+    job->m_shareCopied = transferred;
+    while (step > 0) {
+        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
+        job->KeyerJob::onBytesReceived(nullptr, piece);
+        step -= static_cast<std::uint64_t>(piece);
+    }
+    return platform::ProgressContinue;
 }
 
 void KeyerJob::announceStatus(const String& text, const String& item)

@@ -184,6 +184,14 @@ protected:
     // Milliseconds since processing started.
     std::uint64_t elapsedMs() const;
     static std::uint64_t now();
+    // Copies a file onto or from a mounted share (platform::copyFileEx): total and done
+    // follow the copy, and an abort request does not stop it. False with the system's error
+    // code in error.
+    bool copyShareFile(const String& from, const String& to, int& error);
+    // The progress routine of copyShareFile; data is the job. Sets the total and reports
+    // the bytes copied since its last call as received.
+    static unsigned int shareCopyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
+                                          std::uint64_t, unsigned int, unsigned int, void* data);
 
     KeyerJobStatus m_status;
     String m_channel;
@@ -201,6 +209,8 @@ private:
 
     net::FtpProxyObject* m_attachedTo = nullptr;
     int m_lastResult = 0;
+    // What the running share copy has reported so far.
+    std::uint64_t m_shareCopied = 0;
 };
 
 // Runs its members one after another on the batch's own login; owns them.

@@ -1,7 +1,6 @@
 #include "keyer/comms/KeyerJobDownload.h"
 
 #include "keyer/comms/KeyerSharePath.h"
-#include "platform/CopyFile.h"
 #include "platform/FileFind.h"
 
 #include <unistd.h>
@@ -39,32 +38,16 @@ void KeyerJobDownload::set(const String& folder, const String& remoteName, const
     m_shareRoot = shareRoot;
 }
 
-unsigned int KeyerJobDownload::copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                            std::uint64_t, unsigned int, unsigned int, void* data)
-{
-    KeyerJobDownload* job = static_cast<KeyerJobDownload*>(data);
-    job->m_status.setTotal(totalSize);
-    std::uint64_t step = transferred - job->m_copied;
-    job->m_copied = transferred;
-    while (step > 0) {
-        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
-        job->KeyerJob::onBytesReceived(nullptr, piece);
-        step -= static_cast<std::uint64_t>(piece);
-    }
-    return platform::ProgressContinue;
-}
-
 int KeyerJobDownload::shareCopy()
 {
     m_status.setTotal(0);
     String source, why;
     if (!shareFilePath(m_shareRoot, m_folder, m_remoteName, source, why))
         return setDeviceError(why);
-    m_copied = 0;
     int error = 0;
     // The copy lands under a temporary name beside the local path and replaces it only when
     // complete.
-    if (!platform::copyFileEx(source, m_localPath, &KeyerJobDownload::copyProgress, this, nullptr, 0, &error))
+    if (!copyShareFile(source, m_localPath, error))
         return setDeviceError(String::format(L"Unable to Download File (Error:%d)", error));
     return 1;
 }

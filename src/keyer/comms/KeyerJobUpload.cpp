@@ -1,7 +1,6 @@
 #include "keyer/comms/KeyerJobUpload.h"
 
 #include "keyer/comms/KeyerJobCatalog.h"
-#include "platform/CopyFile.h"
 #include "platform/FileFind.h"
 #include "platform/Win32.h"
 
@@ -105,21 +104,6 @@ void KeyerJobUpload::onBytesSent(const char* buffer, int count)
 // ---------------------------------------------------------------------------------------
 // NAS share
 
-unsigned int KeyerJobUpload::copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                          std::uint64_t, unsigned int, unsigned int, void* data)
-{
-    KeyerJobUpload* job = static_cast<KeyerJobUpload*>(data);
-    job->m_status.setTotal(static_cast<std::uint32_t>(totalSize));
-    std::uint64_t step = transferred - job->m_copied;
-    job->m_copied = transferred;
-    while (step > 0) {
-        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
-        job->KeyerJob::onBytesReceived(nullptr, piece);
-        step -= static_cast<std::uint64_t>(piece);
-    }
-    return platform::ProgressContinue;
-}
-
 bool KeyerJobUpload::shareCopy()
 {
     announceStatus(uploadingText, m_remoteName);
@@ -163,9 +147,8 @@ bool KeyerJobUpload::shareCopy()
         return false;
     }
 
-    m_copied = 0;
     int error = 0;
-    if (!platform::copyFileEx(m_localPath, destination, &KeyerJobUpload::copyProgress, this, nullptr, 0, &error)) {
+    if (!copyShareFile(m_localPath, destination, error)) {
         rLog(uploadChannel, "share copy to '%s' failed: %d", toUtf8(destination).c_str(), error);
         m_error = DeviceError;
         m_status.setStatusText(String::format(L"Unable to Upload File (Error:%d)", error));
