@@ -49,15 +49,6 @@ bool startsWithNoCase(const ax::String& text, size_t pos, const wchar_t* word)
     return true;
 }
 
-// The leading number of a reply line, as the multi-line rules compare them.
-long leadingNumber(const ax::String& line)
-{
-    long v = 0;
-    for (size_t i = 0; i < line.size() && line[i] >= L'0' && line[i] <= L'9' && i < 9; ++i)
-        v = v * 10 + (line[i] - L'0');
-    return v;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -100,6 +91,14 @@ bool hasLineBreak(const ax::String& text)
             return true;
     }
     return false;
+}
+
+long replyLineNumber(const ax::String& line)
+{
+    long v = 0;
+    for (size_t i = 0; i < line.size() && line[i] >= L'0' && line[i] <= L'9' && i < 9; ++i)
+        v = v * 10 + (line[i] - L'0');
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -343,13 +342,13 @@ bool Ftp::readResponse(Reply& reply)
         return false;
     ax::String text = line;
     if (line.size() > 3 && line[3] == L'-') {
-        long number = leadingNumber(line);
+        long number = replyLineNumber(line);
         for (;;) {
             if (!getNextResponse(line))
                 return false;
             text += L"\r\n";
             text += line;
-            if (line.size() > 3 && line[3] == L' ' && leadingNumber(line) == number)
+            if (line.size() > 3 && line[3] == L' ' && replyLineNumber(line) == number)
                 break;
         }
     }

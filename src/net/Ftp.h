@@ -37,6 +37,10 @@ ax::String hideSecrets(const ax::String& command, const ax::String& secret = ax:
 // another, so no command carrying it may be sent.
 bool hasLineBreak(const ax::String& text);
 
+// The number a reply line starts with (at most nine digits, 0 without any), as the
+// multi-line reply rules compare them.
+long replyLineNumber(const ax::String& line);
+
 class Ftp {
 public:
     // The device connection record.

@@ -15,14 +15,6 @@ std::string narrow(const ax::String& s)
     return ax::toUtf8(s);
 }
 
-long leadingNumber(const ax::String& line)
-{
-    long v = 0;
-    for (size_t i = 0; i < line.size() && line[i] >= L'0' && line[i] <= L'9' && i < 9; ++i)
-        v = v * 10 + (line[i] - L'0');
-    return v;
-}
-
 } // namespace
 
 Telnet::Telnet()
@@ -152,13 +144,13 @@ bool Telnet::getReply(Ftp::Reply& reply)
         line.erase(0, prompt + 1);
     ax::String text = line;
     if (line.size() > 3 && line[3] == L'-') {
-        long number = leadingNumber(line);
+        long number = replyLineNumber(line);
         for (;;) {
             if (!getNextResponse(line))
                 return false;
             text += L"\r\n";
             text += line;
-            if (line.size() > 4 && line[3] == L' ' && line[4] == L'e' && leadingNumber(line) == number)
+            if (line.size() > 4 && line[3] == L' ' && line[4] == L'e' && replyLineNumber(line) == number)
                 break;
         }
     }
