@@ -294,12 +294,7 @@ class JobsLineHandler(_BaseLineHandler):
             buf += data
 
     def start_upload(self, line):
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
-        name, _, arg = text.partition(" ")
+        name, _, arg = _sim.command_text(line).partition(" ")
         if name.upper() != "UPLOAD":
             return None
         _sim.journal("telnet", line)
@@ -335,11 +330,7 @@ class JobsLineHandler(_BaseLineHandler):
         return True
 
     def answer(self, line):
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
+        text = _sim.command_text(line)
         name = text.partition(" ")[0].upper()
         if name in CONTROL and not _sim.fault_for(name):
             _sim.journal("telnet", line)

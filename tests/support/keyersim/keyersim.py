@@ -269,6 +269,17 @@ def add_site_commands(handler):
 # ---------------------------------------------------------------------------------------
 # Command line
 
+def command_text(line):
+    """A command line without its "<channel> " and "site " in front: the command and its
+    argument."""
+    text = line
+    if text.startswith("<") and "> " in text:
+        text = text.split("> ", 1)[1]
+    if text.lower().startswith("site "):
+        text = text[5:]
+    return text
+
+
 class LineHandler(socketserver.BaseRequestHandler):
     device = None
 
@@ -294,12 +305,7 @@ class LineHandler(socketserver.BaseRequestHandler):
 
     def answer(self, line):
         journal("telnet", line)
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
-        name, _, arg = text.partition(" ")
+        name, _, arg = command_text(line).partition(" ")
         name = name.upper()
         if name == "QUIT":
             self.send("221 bye\r\n")
