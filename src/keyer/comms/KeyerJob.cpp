@@ -191,6 +191,17 @@ int KeyerJob::changeToRoot()
     return result;
 }
 
+int KeyerJob::changeToFolder(const String& folder)
+{
+    int result = changeToRoot();
+    if (result == -1 || result == 1 || folder.empty())
+        return result;
+    net::FtpProxyObject* proxy = findConnection();
+    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
+        return -1;
+    return proxy->changeDirectory(folder);
+}
+
 void KeyerJob::addTransferred(unsigned int count)
 {
     m_status.addTransferred(count, elapsedMs());

@@ -168,6 +168,9 @@ public:
     // CWD "/" on the FTP client, then ".." when "/" was refused; -1 without a logged-in FTP
     // connection.
     int changeToRoot();
+    // changeToRoot, then CWD folder from there (nothing more for an empty folder); -1 without
+    // a logged-in FTP connection.
+    int changeToFolder(const String& folder);
     void addTransferred(unsigned int count);
     void releaseConnection();
 

@@ -64,12 +64,7 @@ int KeyerJobDownload::process()
 
     net::FtpProxyObject* proxy = findConnection();
     if (!m_folder.empty()) {
-        int r = changeToRoot();
-        if (r == -1 || r == 1)
-            return setClientFailure(r);
-        if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-            return setResult(NoConnection, true);
-        r = proxy->changeDirectory(m_folder);
+        int r = changeToFolder(m_folder);
         if (r == -1 || r == 1)
             return setClientFailure(r);
     }
@@ -117,16 +112,11 @@ int KeyerJobDelete::process()
     }
     if (!checkCommandText(m_folder, L"folder") || !checkCommandText(m_name, L"media name"))
         return 0;
-    int r = changeToRoot();
+    int r = changeToFolder(m_folder);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
-    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-        return setResult(NoConnection, true);
-    r = m_folder.empty() ? 0 : proxy->changeDirectory(m_folder);
-    if (r == -1 || r == 1)
-        return setClientFailure(r);
-    r = proxy->deleteFile(m_name);
+    r = proxy ? proxy->deleteFile(m_name) : -1;
     if (r == -1 || r == 1)
         return setCommandFailure(r);
     return 1;

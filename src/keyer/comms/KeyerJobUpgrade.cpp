@@ -110,13 +110,7 @@ bool KeyerJobUpgrade::stage2(const String& folder)
     if (size >= 0)
         m_status.setTotal(static_cast<std::uint64_t>(size));
     notifyEvent(KeyerJobListener::StatusChanged);
-    int r = changeToRoot();
-    if (r == -1 || r == 1)
-        return setClientFailure(r);
-    net::FtpProxyObject* proxy = findConnection();
-    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-        return setResult(NoConnection, true);
-    r = proxy->changeDirectory(folder);
+    int r = changeToFolder(folder);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return upload(m_stage2Local, L"app");
