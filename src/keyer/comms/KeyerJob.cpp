@@ -180,6 +180,18 @@ bool KeyerJob::checkCommandText(const String& text, const wchar_t* what)
     return false;
 }
 
+int KeyerJob::siteCommand(const String& command, net::Ftp::Reply& reply)
+{
+    net::FtpProxyObject* proxy = findConnection();
+    return proxy ? proxy->siteCommand(command, reply, String()) : -1;
+}
+
+int KeyerJob::sendSiteCommand(const String& command, const String& secret)
+{
+    net::FtpProxyObject* proxy = findConnection();
+    return proxy ? proxy->sendSiteCommand(command, String(), secret) : -1;
+}
+
 int KeyerJob::changeToRoot()
 {
     net::FtpProxyObject* proxy = findConnection();

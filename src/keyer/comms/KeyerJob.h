@@ -149,6 +149,10 @@ public:
 
     // The registered connection of the device, or null; nothing is created.
     net::FtpProxyObject* findConnection() const;
+    // A SITE command without a channel on the registered connection: the connection's result,
+    // or -1 without one. secret names a part of the command that must not be logged.
+    int siteCommand(const String& command, net::Ftp::Reply& reply);
+    int sendSiteCommand(const String& command, const String& secret = String());
     // The connection's last reply text, or "" without a registered connection.
     String lastReplyText() const;
     // Error code = code; status text = the last reply (withReply) or "". Always false, so a

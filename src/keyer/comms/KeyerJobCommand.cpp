@@ -44,8 +44,7 @@ int KeyerJobFormat::process()
     announceStatus(L"Formatting...", m_target);
     if (!checkCommandText(m_target, L"format target"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"FORMAT " + m_target, String()) : -1;
+    int r = sendSiteCommand(L"FORMAT " + m_target);
     if (r == -1 || r == 1)
         return setCommandFailure(r);
     return 1;
@@ -88,9 +87,8 @@ int KeyerJobBypass::process()
         return 0;
     }
     notifyEvent(KeyerJobListener::StatusChanged);
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(String(L"bypass ") + word, reply, String()) : -1;
+    int r = siteCommand(String(L"bypass ") + word, reply);
     if (r == -1 || r == 1)
         return setCommandFailure(r);
     m_bypassState = stateOfReply(reply.getText());
@@ -106,9 +104,8 @@ KeyerJobAutoDetect::KeyerJobAutoDetect(int kind, const String& title, const net:
 
 int KeyerJobAutoDetect::process()
 {
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"PROD_INFO", reply, String()) : -1;
+    int r = siteCommand(L"PROD_INFO", reply);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     const String& text = reply.getText();
@@ -133,10 +130,9 @@ int KeyerJobPosition::process()
     announceStatus(L"Setting Media Position...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     String command = String::format(L"set_position %d %d %s", m_x, m_y, m_mediaName.c_str());
-    int r = proxy ? proxy->siteCommand(command, reply, String()) : -1;
+    int r = siteCommand(command, reply);
     if (r == -1 || r == 1)
         return setCommandFailure(r);
     // The device answers with the position it took: "...: x y."
@@ -220,9 +216,8 @@ int KeyerJobGetUsers::process()
 {
     announceStatus(L"Receiving user information...");
     m_users.clear();
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"USR_LS", reply, String()) : -1;
+    int r = siteCommand(L"USR_LS", reply);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     if (!parseReply(reply.getText(), m_users))
@@ -265,8 +260,7 @@ int KeyerJobAddUser::process()
         setDeviceError(L"User names and passwords cannot be empty or hold blanks; nothing was sent");
         return 0;
     }
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"USR_ADD " + m_userName + L" " + m_password, String(), m_password) : -1;
+    int r = sendSiteCommand(L"USR_ADD " + m_userName + L" " + m_password, m_password);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;
@@ -282,8 +276,7 @@ int KeyerJobRemoveUser::process()
     announceStatus(L"Deleting user...");
     if (!checkCommandText(m_userName, L"user name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"USR_RM " + m_userName, String()) : -1;
+    int r = sendSiteCommand(L"USR_RM " + m_userName);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;
@@ -299,9 +292,8 @@ KeyerJobHostInfo::KeyerJobHostInfo(int kind, const String& title, const net::Ftp
 int KeyerJobHostInfo::process()
 {
     announceStatus(L"Determining Active Server...");
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"hostinfo", reply, String()) : -1;
+    int r = siteCommand(L"hostinfo", reply);
     if (r == -1)
         return setResult(NoConnection, true);
     const String& text = reply.getText();
@@ -319,9 +311,8 @@ KeyerJobDeviceList::KeyerJobDeviceList(int kind, const String& title, const net:
 int KeyerJobDeviceList::process()
 {
     announceStatus(L"Receiving device information...");
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"device_ls", reply, String()) : -1;
+    int r = siteCommand(L"device_ls", reply);
     if (r == -1)
         return setResult(NoConnection, true);
     m_devices.clear();
@@ -371,8 +362,7 @@ int KeyerJobSetupGPI::process()
         return 0;
     if (!checkCommandText(command, L"command"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(command, String()) : -1;
+    int r = sendSiteCommand(command);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;

@@ -92,10 +92,7 @@ int KeyerJobScheduleEnable::process()
     announceStatus(L"Enabling Schedule...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand((m_enable ? L"schedule_enable " : L"schedule_disable ") + m_mediaName,
-                                           String())
-                  : -1;
+    int r = sendSiteCommand((m_enable ? L"schedule_enable " : L"schedule_disable ") + m_mediaName);
     if (r == -1 || r == 1)
         return setCommandFailure(r);
     return 1;
