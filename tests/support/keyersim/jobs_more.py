@@ -42,30 +42,17 @@ class More:
     upgrade_fault = None
 
 
-def _take_options(argv):
-    rest = [argv[0]]
-    i = 1
-    while i < len(argv):
-        a = argv[i]
-        if a in ("--product", "--reply", "--restart-seconds", "--upgrade-fault") and i + 1 < len(argv):
-            v = argv[i + 1]
-            if a == "--product":
-                More.product = v
-            elif a == "--reply":
-                name, _, text = v.partition("=")
-                More.replies[name.upper()] = text
-            elif a == "--restart-seconds":
-                More.restart_seconds = float(v)
-            else:
-                More.upgrade_fault = v
-            i += 2
-            continue
-        rest.append(a)
-        i += 1
-    argv[:] = rest
+def _take_reply(value):
+    name, _, text = value.partition("=")
+    More.replies[name.upper()] = text
 
 
-_take_options(sys.argv)
+_sim.take_options(sys.argv, {
+    "--product": lambda v: setattr(More, "product", v),
+    "--reply": _take_reply,
+    "--restart-seconds": lambda v: setattr(More, "restart_seconds", float(v)),
+    "--upgrade-fault": lambda v: setattr(More, "upgrade_fault", v),
+})
 
 
 def _device_type():

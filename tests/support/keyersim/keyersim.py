@@ -143,6 +143,22 @@ class Settings:
     refuse_login = False
 
 
+def take_options(argv, handlers):
+    """Takes the "--name value" pairs a module of device commands knows out of argv, giving
+    each value to handlers[name]; the rest stays for the options parser."""
+    rest = [argv[0]]
+    i = 1
+    while i < len(argv):
+        a = argv[i]
+        if a in handlers and i + 1 < len(argv):
+            handlers[a](argv[i + 1])
+            i += 2
+            continue
+        rest.append(a)
+        i += 1
+    argv[:] = rest
+
+
 def fault_for(name):
     return Settings.faults.get(name.upper()) or Settings.faults.get("*")
 
