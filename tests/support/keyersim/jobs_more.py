@@ -48,37 +48,25 @@ class More:
     max_users = None
 
 
-def _take_options(argv):
-    rest = [argv[0]]
-    i = 1
-    while i < len(argv):
-        a = argv[i]
-        if a in ("--product", "--reply", "--restart-seconds", "--upgrade-fault", "--users",
-                 "--max-users") and i + 1 < len(argv):
-            v = argv[i + 1]
-            if a == "--product":
-                More.product = v
-            elif a == "--users":
-                for entry in filter(None, v.split(",")):
-                    name, _, password = entry.partition(":")
-                    More.users[name] = password or "pw"
-            elif a == "--max-users":
-                More.max_users = int(v)
-            elif a == "--reply":
-                name, _, text = v.partition("=")
-                More.replies[name.upper()] = text
-            elif a == "--restart-seconds":
-                More.restart_seconds = float(v)
-            else:
-                More.upgrade_fault = v
-            i += 2
-            continue
-        rest.append(a)
-        i += 1
-    argv[:] = rest
+def _take_reply(value):
+    name, _, text = value.partition("=")
+    More.replies[name.upper()] = text
 
 
-_take_options(sys.argv)
+def _take_users(value):
+    for entry in filter(None, value.split(",")):
+        name, _, password = entry.partition(":")
+        More.users[name] = password or "pw"
+
+
+_sim.take_options(sys.argv, {
+    "--product": lambda v: setattr(More, "product", v),
+    "--reply": _take_reply,
+    "--restart-seconds": lambda v: setattr(More, "restart_seconds", float(v)),
+    "--upgrade-fault": lambda v: setattr(More, "upgrade_fault", v),
+    "--users": _take_users,
+    "--max-users": lambda v: setattr(More, "max_users", int(v)),
+})
 
 
 def _device_type():
