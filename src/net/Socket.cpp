@@ -362,6 +362,11 @@ SocketLineReader::Result SocketLineReader::readLine(Socket& socket, int timeoutS
             // after it, so that a prompt or a reply that follows in the same read stays apart.
             size_t etx = m_pending.find(endOfText);
             if (etx != std::string::npos && etx < lf && m_pending.compare(etx + 1, 2, "\r\n") != 0) {
+                // When the end-of-text ends what was received (or only its CR came), the
+                // device's own line end may still be on its way; it is dropped when it comes,
+                // so no empty line follows.
+                const std::string rest = m_pending.substr(etx + 1);
+                m_lineEndMayFollow = rest.empty() || rest == "\r";
                 m_pending.insert(etx + 1, "\r\n");
                 lf = etx + 2;
             }
@@ -397,10 +402,17 @@ SocketLineReader::Result SocketLineReader::readLine(Socket& socket, int timeoutS
             return Closed;
         }
         m_pending.append(m_receive.data(), static_cast<size_t>(n));
+        if (m_lineEndMayFollow && m_pending.size() >= 2) {
+            if (m_pending.compare(0, 2, "\r\n") == 0)
+                m_pending.erase(0, 2);
+            m_lineEndMayFollow = false;
+        } else if (m_lineEndMayFollow && m_pending != "\r") {
+            m_lineEndMayFollow = false;
+        }
     }
     size_t end = lf;
-    if (end > 0)
-        --end; // the carriage return of CR LF
+    if (end > 0 && m_pending[end - 1] == '\r')
+        --end; // the carriage return of CR LF; a bare line feed ends a line as well
     // A line ended by end-of-text has no carriage return of its own before the added CR LF,
     // so the byte dropped here is the CR that was added; the 0x03 stays in the line.
     line.reserve(end);

@@ -167,15 +167,21 @@ public:
     SocketLineReader(int receiveSize, bool endOfTextEndsLine);
 
     // Reads the next line within timeoutSeconds (-1: no bound). The line comes without its
-    // last two bytes (CR LF), one character per byte (widenByte). On any result but Line
+    // line end (CR LF, or a bare LF), one character per byte (widenByte). On any result but Line
     // what was buffered is dropped; the caller closes the connection.
     Result readLine(Socket& socket, int timeoutSeconds, ax::String& line, std::string& failure,
                     const Trace& trace);
     // Drops what was received but not read yet: it has no meaning on the next connection.
-    void clear() { m_pending.clear(); }
+    void clear()
+    {
+        m_pending.clear();
+        m_lineEndMayFollow = false;
+    }
 
 private:
     bool m_endOfTextEndsLine;
+    // The last line ended at an end-of-text byte that was the last byte received.
+    bool m_lineEndMayFollow = false;
     std::string m_pending;
     std::vector<char> m_receive;
 };

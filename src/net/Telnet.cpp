@@ -32,6 +32,7 @@ bool Telnet::connect(const SocketAddress& address)
 {
     if (m_connected)
         close();
+    m_lines.clear();
     try {
         m_socket.create();
         m_socket.connect(address);
@@ -54,6 +55,8 @@ void Telnet::close()
         m_socket.close(true);
     } catch (const SocketException&) {
     }
+    // Bytes left from this connection mean nothing on the next one.
+    m_lines.clear();
     m_connected = false;
 }
 

@@ -392,3 +392,19 @@ TEST(TelnetBytes, BlocksGoOutByteForByte)
     net::FtpProxyObject ftp(net::FtpProxyObject::KindFtp);
     EXPECT_EQ(ftp.sendBytes(block.data(), block.size()), -1);
 }
+
+TEST(TelnetLines, LinesLeftFromAClosedConnectionNeverComeOutOfTheNextOne)
+{
+    nettest::ScriptedPeer first("200 one\r\n200 left over\r\n", {});
+    nettest::ScriptedPeer second("200 fresh\r\n", {});
+    net::Telnet t;
+    t.setTimeout(5);
+    ax::String line;
+    ASSERT_TRUE(t.connect(first.address()));
+    ASSERT_TRUE(t.getNextResponse(line));
+    EXPECT_EQ(ax::toUtf8(line), "200 one");
+    t.close();
+    ASSERT_TRUE(t.connect(second.address()));
+    ASSERT_TRUE(t.getNextResponse(line));
+    EXPECT_EQ(ax::toUtf8(line), "200 fresh");
+}

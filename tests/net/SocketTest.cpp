@@ -147,6 +147,14 @@ TEST(SocketLineReader, EndOfTextEndsALineOnlyWhereAsked)
         // A device that sends its own line end after the end-of-text gets no empty line.
         {"200 x\x03\r\n200 y\r\n", true, {"200 x\x03", "200 y"}},
         {"dev> 200 x\x03", true, {"dev> 200 x\x03"}},
+        // The end-of-text is the last byte of one receive and the device's CR LF comes in
+        // the next: still no empty line.
+        {"200\x03\r\nok\r\n", true, {"200\x03", "ok"}},
+        {"20\x03\r" "\nok\r\n", true, {"20\x03", "ok"}},
+        {"200\x03" "abc\r\n", true, {"200\x03", "abc"}},
+        // A bare line feed ends a line without costing it its last character.
+        {"abc\n" "d\r\n", false, {"abc", "d"}},
+        {"abc\n" "d\r\n", true, {"abc", "d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.endOfText ? "end-of-text: " : "plain: ") << c.sent);
