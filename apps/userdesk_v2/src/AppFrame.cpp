@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "EntityCommands.h"
 #include "Messages.h"
+#include "TextConversion.h"
 #include "permissionFramework/LoginState.h"
 #include "threads/Scheduler.h"
 #include "widgets/DockArt.h"
@@ -27,16 +28,6 @@ const wxString kTitle(wxS("Lumivo Gatewarden"));
 const wxString kUsers(wxS("Users"));
 const wxString kGroups(wxS("Access Control Groups"));
 const wxString kPolicies(wxS("Policies"));
-
-wxString toWx(const ax::String& text)
-{
-    return wxString(static_cast<const std::wstring&>(text));
-}
-
-ax::String toStore(const wxString& text)
-{
-    return ax::String(text.ToStdWstring());
-}
 
 } // namespace
 

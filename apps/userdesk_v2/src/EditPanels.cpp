@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Messages.h"
+#include "TextConversion.h"
 #include "widgets/XrcPanel.h"
 
 #include <wx/sizer.h>
@@ -12,16 +13,6 @@
 namespace userdesk {
 
 namespace {
-
-ax::String toStore(const wxString& text)
-{
-    return ax::String(text.ToStdWstring());
-}
-
-wxString toWx(const ax::String& text)
-{
-    return wxString(static_cast<const std::wstring&>(text));
-}
 
 constexpr size_t kDescriptionLimit = 200;
 
