@@ -1,5 +1,6 @@
 #include "Messages.h"
 
+#include <wx/dialog.h>
 #include <wx/msgdlg.h>
 
 namespace userdesk {
@@ -11,6 +12,12 @@ namespace {
 MessagePresenter& presenter()
 {
     static MessagePresenter p;
+    return p;
+}
+
+DialogPresenter& dialogPresenter()
+{
+    static DialogPresenter p;
     return p;
 }
 
@@ -32,6 +39,20 @@ MessagePresenter setMessagePresenter(MessagePresenter p)
 {
     MessagePresenter old = presenter();
     presenter() = std::move(p);
+    return old;
+}
+
+int showDialog(wxDialog& dialog)
+{
+    if (dialogPresenter())
+        return dialogPresenter()(dialog);
+    return dialog.ShowModal();
+}
+
+DialogPresenter setDialogPresenter(DialogPresenter p)
+{
+    DialogPresenter old = dialogPresenter();
+    dialogPresenter() = std::move(p);
     return old;
 }
 

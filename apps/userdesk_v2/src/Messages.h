@@ -1,11 +1,13 @@
 #pragma once
-// Every message box of the program goes through showMessage, so that one place decides
-// how a message reaches the person (a modal box) or a test (a recorder that answers).
+// Every message box of the program goes through showMessage, and every modal dialog
+// through showDialog, so that one place decides how a question reaches the person (a
+// modal window) or a test (a recorder that answers, or a driver of the dialog).
 
 #include <wx/string.h>
 
 #include <functional>
 
+class wxDialog;
 class wxWindow;
 
 namespace userdesk {
@@ -20,5 +22,12 @@ int showMessage(wxWindow* parent, const wxString& text, const wxString& caption,
 void showError(wxWindow* parent, const wxString& text);
 // Replaces the presenter (an empty one restores the modal box); returns the previous one.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
+
+// Shows a dialog of the program modally and returns its return code (the id of the
+// button that ended it).
+using DialogPresenter = std::function<int(wxDialog& dialog)>;
+int showDialog(wxDialog& dialog);
+// Replaces the presenter (an empty one restores ShowModal); returns the previous one.
+DialogPresenter setDialogPresenter(DialogPresenter presenter);
 
 } // namespace userdesk
