@@ -6,6 +6,7 @@
 #include "UserdeskGuiFixture.h"
 
 #include "DialogDriver.h"
+#include "EntityCommands.h"
 #include "FileListDialog.h"
 #include "PermDialog.h"
 #include "permissionFramework/UserStoreCrypto.h"
@@ -342,6 +343,70 @@ TEST_F(EditPages, AdminKeepsItsPlaceInAdministratorsWhileOtherSelectedRowsGo)
     undo();
     undo();
     EXPECT_EQ(membersOf("Administrators"), (std::vector<std::string> { "admin", "chief" }));
+}
+
+TEST_F(EditPages, RowsBecomeMembersByTheirNameAsTheStoreHoldsThemAtTheCommit)
+{
+    ASSERT_NE(start(), nullptr);
+    select(wxS("/Access Control Groups/Viewers"));
+    onDialogs([&](wxDialog& d) {
+        auto& dialog = dynamic_cast<wx::wxFileListDialog&>(d);
+        selectRows(dialog.GetMemberList(), { L"chief" });
+        clickButton(dialog.GetOkButton());
+    });
+    clickButton(members()->GetAddButton());
+    ASSERT_EQ(members()->GetRowTexts(), (std::vector<wxString> { wxS("viewer"), wxS("chief") }));
+
+    // Meanwhile the store swaps the user for an edited copy: the row was made for the
+    // object that is now the command's.
+    ax::User* before = &store.getUser(ax::String("chief"));
+    auto* edited = new ax::User(*before);
+    edited->setFullName(ax::String("Head of Presentation"));
+    std::vector<ax::Group*> groups;
+    store.getParentGroups(*before, groups);
+    ASSERT_TRUE(frame->getCommandProcessor()->Submit(
+        new UndoRedoUpdateUser(wxS("Update User"), before, edited, groups, groups, store), true));
+
+    leave();
+    const ax::Group& viewers = store.getGroup(ax::String("Viewers"));
+    EXPECT_TRUE(viewers.hasMember(&store.getUser(ax::String("chief"))));
+    EXPECT_FALSE(viewers.hasMember(before));
+    // Undoing both: the group first, then the user, each finds what it swapped in.
+    undo();
+    undo();
+    EXPECT_EQ(&store.getUser(ax::String("chief")), before);
+    EXPECT_EQ(membersOf("Viewers"), std::vector<std::string> { "viewer" });
+}
+
+TEST_F(EditPages, PagesLetGoOfAnEditOnceItsUpdateIsStored)
+{
+    ASSERT_NE(start(), nullptr);
+    select(wxS("/Access Control Groups/Viewers"));
+    showPage(permissions());
+    wx::wxListGroupCtrl* list = permissions()->GetPermissionList();
+    onDialogs([&](wxDialog& d) {
+        dynamic_cast<wx::wxBoolPermDialog&>(d).GetValueCtrl()->SetSelection(0);
+        clickButton(d.FindWindow(wxID_OK));
+    });
+    activateRow(list, rowOf(list, wxS("Upload")));
+    ASSERT_TRUE(book()->validate());
+    ASSERT_TRUE(book()->commit(true));
+    const std::string stored = udfixture::snapshot(store);
+    const size_t commands = frame->getCommandProcessor()->GetCommands().GetCount();
+
+    // The pages still show the edit, but the objects behind them belong to the store and
+    // the command now: nothing on the pages may change them any more.
+    onDialogs([&](wxDialog& d) { clickButton(d.FindWindow(wxID_CANCEL)); });
+    dialogsShown = 0;
+    activateRow(list, rowOf(list, wxS("Download")));
+    showPage(members());
+    selectRows(members()->GetMemberList(), { L"viewer" });
+    clickButton(members()->GetRemoveButton());
+    clickButton(members()->GetAddButton());
+    EXPECT_EQ(dialogsShown, 0);
+    book()->commit(true);
+    EXPECT_EQ(udfixture::snapshot(store), stored);
+    EXPECT_EQ(frame->getCommandProcessor()->GetCommands().GetCount(), commands);
 }
 
 // --- permissions page
