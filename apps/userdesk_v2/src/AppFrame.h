@@ -58,7 +58,6 @@ public:
     EntityEditNotebook* getEditNotebook() const { return m_editNotebook.get(); }
     wxCommandProcessor* getCommandProcessor() const { return m_commands.get(); }
     wxAuiManager& getAuiManager() { return m_aui; }
-    wx::DragAndDrop* getDragAndDrop() const { return m_dragAndDrop.get(); }
     wxTreeItemId getDraggedItem() const { return m_dragItem; }
     // The tree item of the path below the root; invalid when there is none.
     wxTreeItemId findItem(const wxString& path) const;
