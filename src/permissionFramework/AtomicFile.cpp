@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +40,31 @@ bool writeFileReplacing(const std::string& path, const std::string& bytes, unsig
     if (!ok)
         ::unlink(temp.c_str());
     return ok;
+}
+
+bool readWholeFile(const std::string& path, std::size_t maxSize, std::string& out, std::string* why)
+{
+    auto fail = [why](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file");
+    if (static_cast<unsigned long long>(st.st_size) > maxSize)
+        return fail("larger than " + std::to_string(maxSize) + " bytes");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail(std::strerror(errno));
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad())
+        return fail("read error");
+    out = s.str();
+    return true;
 }
 
 } // namespace ax

@@ -1,14 +1,12 @@
 #include "permissionFramework/UserManager.h"
 
+#include "permissionFramework/AtomicFile.h"
 #include "permissionFramework/LoginState.h"
 #include "permissionFramework/UserStoreCrypto.h"
 #include "permissionFramework/XmlStreamReader.h"
 
-#include <fstream>
 #include <rlog/RLogChannel.h>
 #include <rlog/rlog.h>
-#include <sstream>
-#include <sys/stat.h>
 
 namespace ax {
 
@@ -17,7 +15,7 @@ namespace {
 rlog::RLogChannel* userChannel = RLOG_CHANNEL("debug/permissions");
 
 // A users file larger than this is not a users file; it is refused before it is read.
-constexpr off_t kMaxUsersFileSize = 64 * 1024 * 1024;
+constexpr std::size_t kMaxUsersFileSize = 64 * 1024 * 1024;
 
 const wchar_t* const kAdministrators = L"Administrators";
 const wchar_t* const kLastLogin = L"Last Login";
@@ -52,22 +50,6 @@ struct Staging {
             delete e;
     }
 };
-
-bool readFile(const std::string& path, std::string& out)
-{
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxUsersFileSize)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = s.str();
-    return true;
-}
 
 User* readUser(XmlStreamReader& r, const std::string& keyFile)
 {
@@ -116,10 +98,7 @@ Group* readGroup(XmlStreamReader& r, const PermissionManager& definitions)
             group->getPermissions()->readPermissionsBlock(r, PermissionManager::ReadMode::Values);
         return true;
     });
-    // The one rule by name: the administrators' group holds every switch. Letter case
-    // counts, so "administrators" is an ordinary group.
-    if (group->getName() == kAdministrators)
-        group->getPermissions()->grantAllSwitches();
+    UserManager::grantBuiltInRights(*group);
     return group.release();
 }
 
@@ -160,7 +139,7 @@ void readPolicies(XmlStreamReader& r, Staging& s)
 bool loadUsers(const std::string& path, Staging& s)
 {
     std::string text;
-    if (!readFile(path, text) || text.empty())
+    if (!readWholeFile(path, kMaxUsersFileSize, text) || text.empty())
         return false;
     UserStoreCrypto::unscramble(text);
     auto reader = XmlStreamReader::openMemory(text.data(), text.size(), path);
@@ -242,6 +221,14 @@ void UserManager::init(const std::string& runtimeFolder)
         for (auto& e : *m_entities)
             m_listener->onEntityAdded(e.second);
     clearModified();
+}
+
+void UserManager::grantBuiltInRights(Group& group)
+{
+    // The one rule by name: the administrators' group holds every switch. Letter case
+    // counts, so "administrators" is an ordinary group.
+    if (group.getName() == kAdministrators && group.getPermissions())
+        group.getPermissions()->grantAllSwitches();
 }
 
 Entity& UserManager::getEntity(const String& name) const

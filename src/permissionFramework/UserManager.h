@@ -78,6 +78,26 @@ public:
     bool writeGroupMembers(XmlTextWriter* writer, const Group& group) const;
     bool writePolicies(XmlTextWriter* writer, const PolicyManager& policies) const;
 
+    // --- the legacy user file "user32.dat"
+    struct ConversionReport {
+        std::string error;                // why the conversion failed; empty on success
+        std::vector<std::string> notices; // records read but not imported, rights not defined
+        std::size_t users = 0, groups = 0; // entities added to the store
+    };
+    // Converts runtimeFolder + "user32.dat" (an empty folder: the working directory) into
+    // this store and deletes it. The definitions of "permissions/" are loaded first, and an
+    // existing "data/users.xml" with them, so that its users, groups and policies stay;
+    // names already held keep their owner. The store is saved as runtimeFolder +
+    // "data/users.xml" and loaded again from there; only when that copy reads back the same
+    // is the legacy file deleted. False with the reason in the report otherwise: a legacy
+    // file that cannot be read or is damaged changes no file, and a copy that does not read
+    // back is replaced by the users file that was there before. Never throws.
+    bool convertLegacyUsers(const std::string& runtimeFolder, ConversionReport* report = nullptr);
+
+    // What the store grants by name: the group "Administrators" (exact letter case) holds
+    // every switch, whatever its stored values say.
+    static void grantBuiltInRights(Group& group);
+
     // --- changing the store (GUI thread). Names are unique across users and groups
     // without regard to letter case.
     // Puts a user or group into the store, which owns it from then on. False (the entity

@@ -90,6 +90,26 @@ void ChildProcess::drainInBackground()
     });
 }
 
+int ChildProcess::waitForExit(std::chrono::milliseconds wait)
+{
+    if (m_pid <= 0)
+        return -1;
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    int status = 0;
+    for (;;) {
+        pid_t got = waitpid(m_pid, &status, WNOHANG);
+        if (got == m_pid)
+            break;
+        if (got < 0 && errno != EINTR)
+            return -1;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        usleep(10000);
+    }
+    m_pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 void ChildProcess::stop()
 {
     if (m_pid > 0) {

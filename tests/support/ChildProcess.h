@@ -26,6 +26,9 @@ public:
     // Reads and drops the rest of the output on a thread of its own, so that a chatty child
     // never blocks on a full pipe.
     void drainInBackground();
+    // Waits for the child to end by itself and reaps it: its exit status, or -1 when a
+    // signal ended it. -1 too when it still runs after the wait; stop() then ends it.
+    int waitForExit(std::chrono::milliseconds wait);
     // Sends SIGTERM, then SIGKILL when the child has not ended within a second; reaps it.
     void stop();
     // Stops the child at once: it answers nothing more and its connections reset.

@@ -3,20 +3,28 @@
 #include "AppContext.h"
 #include "EntityCommands.h"
 #include "Messages.h"
+#include "SaveDialog.h"
 #include "TextConversion.h"
+#include "permissionFramework/AtomicFile.h"
 #include "permissionFramework/LoginState.h"
 #include "threads/Scheduler.h"
 #include "widgets/DockArt.h"
 #include "widgets/DragEffects.h"
 
 #include <wx/display.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/settings.h>
+#include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
 
 #include <rlog/RLogChannel.h>
 #include <rlog/rlog.h>
+
+#include <climits>
 
 namespace userdesk {
 
@@ -30,6 +38,8 @@ const wxString kTitle(wxS("Lumivo Gatewarden"));
 const wxString kUsers(wxS("Users"));
 const wxString kGroups(wxS("Access Control Groups"));
 const wxString kPolicies(wxS("Policies"));
+// Relative to the working folder, not to the runtime folder.
+const wxString kSessionFile(wxS("data/session"));
 
 } // namespace
 
@@ -164,6 +174,7 @@ void AppFrame::onStartup(wxCommandEvent& event)
         m_tree->SelectItem(m_tree->GetRootItem());
         m_editNotebook->clear();
     });
+    restorePerspective(kSessionFile);
     if (splash)
         splash->Destroy();
 }
@@ -444,6 +455,9 @@ void AppFrame::onRedo(wxCommandEvent&)
 bool AppFrame::saveStore()
 {
     const wxString base = appContext().runtimeDir;
+    // The store writes a temporary file and renames it over the old one, so a failure
+    // leaves the old file whole; it must still be said, or the person closes believing
+    // the changes are kept.
     if (m_store->saveUsers(base.ToStdString(wxConvUTF8)))
         return true;
     showError(this, wxS("The following files could not be saved: \n - ") + base + wxS("data/users.xml"));
@@ -458,8 +472,13 @@ void AppFrame::onSave(wxCommandEvent&)
         if (sel.IsOk() && sel != root && m_tree->GetItemParent(sel) != root) {
             if (!m_editNotebook->validate() || !m_editNotebook->commit(true))
                 return;
+            // The committed copy belongs to its command now, and the pages left on screen
+            // would edit nothing: what is typed next would be lost without a question at
+            // close. They are filled again from the stored item, which stays selected.
+            showSelectionAfterUndo();
         }
         if (saveStore()) {
+            // Undo cannot reach back past what is on disk.
             m_commands->ClearCommands();
             m_commands->SetMenuStrings();
         }
@@ -471,31 +490,132 @@ void AppFrame::onExit(wxCommandEvent&)
     Close(false);
 }
 
+bool AppFrame::hasChanges()
+{
+    if (m_store->isModified())
+        return true;
+    try {
+        return m_editNotebook->hasUnstoredChanges();
+    } catch (const std::exception& e) {
+        // Whether the shown edit differs is unknown: asking loses nothing, closing might.
+        rLog(frameChannel, "close: the shown edit cannot be compared: %s", e.what());
+        return true;
+    }
+}
+
 void AppFrame::onClose(wxCloseEvent& event)
 {
-    bool changes = false;
-    try {
-        changes = m_store->isModified() || m_editNotebook->hasUnstoredChanges();
-    } catch (const std::exception& e) {
-        rLog(frameChannel, "close: %s", e.what());
-    }
-    if (changes) {
-        int answer = showMessage(this, wxS("Do you want to save the changes?"), kCaption,
-                                 wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
-        bool closing = answer == wxNO;
-        if (answer == wxYES) {
-            try {
-                closing = m_editNotebook->validate() && m_editNotebook->commit(true) && saveStore();
-            } catch (const std::exception& e) {
-                showError(this, wxString::FromUTF8(e.what()));
-            }
-        }
+    if (hasChanges()) {
+        int answer = askToSave(this);
+        bool closing = answer == wxID_NO;
+        if (answer == wxID_YES)
+            guarded([&] { closing = m_editNotebook->validate() && m_editNotebook->commit(true) && saveStore(); });
         if (!closing && event.CanVeto()) {
             event.Veto();
             return;
         }
     }
+    savePerspective(kSessionFile);
     event.Skip();
+}
+
+bool AppFrame::savePerspective(const wxString& path)
+{
+    // The file is rewritten whole: start from an empty configuration, not from the old file.
+    wxMemoryInputStream nothing(nullptr, 0);
+    wxFileConfig config(nothing, wxConvAuto());
+    config.SetPath(wxS("/app"));
+    config.Write(wxS("minimized"), IsIconized());
+    config.Write(wxS("maximized"), IsMaximized());
+    // The rectangle kept is the normal one, which a maximized frame is restored over.
+    if (IsIconized())
+        Iconize(false);
+    if (IsMaximized())
+        Maximize(false);
+    wxRect r = GetScreenRect();
+    config.Write(wxS("rect"), wxString::Format(wxS("%d,%d,%d,%d"), r.x, r.y, r.width, r.height));
+    config.Write(wxS("perspective"), m_aui.SavePerspective());
+    wxMemoryOutputStream out;
+    if (!config.Save(out, wxConvUTF8)) {
+        rLog(frameChannel, "session '%s' not written: cannot format it", path.utf8_str().data());
+        return false;
+    }
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    if (!ax::writeFileReplacing(path.ToStdString(wxConvUTF8), bytes)) {
+        rLog(frameChannel, "session '%s' not written", path.utf8_str().data());
+        return false;
+    }
+    return true;
+}
+
+bool AppFrame::layoutUsable()
+{
+    const wxAuiPaneInfo& tree = m_aui.GetPane(wxS("entities"));
+    const wxAuiPaneInfo& edit = m_aui.GetPane(wxS("editEntity"));
+    if (!tree.IsOk() || !edit.IsOk() || !tree.IsShown() || !edit.IsShown() || tree.IsFloating() || edit.IsFloating())
+        return false;
+    switch (tree.dock_direction) {
+    case wxAUI_DOCK_TOP:
+    case wxAUI_DOCK_BOTTOM:
+    case wxAUI_DOCK_LEFT:
+    case wxAUI_DOCK_RIGHT:
+        break;
+    default:
+        return false;
+    }
+    return edit.dock_direction == wxAUI_DOCK_CENTER;
+}
+
+bool AppFrame::restorePerspective(const wxString& path)
+{
+    // A missing or damaged file is no error for the person: the frame keeps its layout,
+    // and the toolkit's own complaints must not reach the screen.
+    wxLogNull quiet;
+    if (!wxFileName::FileExists(path))
+        return false;
+    wxFileInputStream in(path);
+    if (!in.IsOk())
+        return false;
+    wxFileConfig config(in, wxConvAuto());
+    config.SetPath(wxS("/app"));
+
+    wxString rect;
+    if (config.Read(wxS("rect"), &rect)) {
+        std::vector<ax::String> pieces;
+        ax::String::tokenize(toStore(rect), ax::String(L","), pieces);
+        // x, y, width and height; -1 lets the toolkit choose. Anything else is ignored
+        // whole rather than half applied.
+        int v[4] = {};
+        bool numbers = pieces.size() >= 4;
+        for (size_t i = 0; numbers && i < 4; ++i) {
+            long n = 0;
+            numbers = toWx(pieces[i]).ToLong(&n, 10) && n >= INT_MIN && n <= INT_MAX;
+            v[i] = static_cast<int>(n);
+        }
+        if (numbers) {
+            SetSize(v[0], v[1], v[2], v[3]);
+            bool maximized = false;
+            if (config.Read(wxS("maximized"), &maximized) && maximized)
+                Maximize(true);
+        } else {
+            rLog(frameChannel, "session '%s': window rectangle '%s' ignored", path.utf8_str().data(),
+                 rect.utf8_str().data());
+        }
+    }
+
+    wxString perspective;
+    if (config.Read(wxS("perspective"), &perspective)) {
+        // A layout that hides a pane, floats it or moves the editor out of the centre
+        // cannot come from this frame; the layout it had stays.
+        const wxString before = m_aui.SavePerspective();
+        if (!m_aui.LoadPerspective(perspective, false) || !layoutUsable()) {
+            rLog(frameChannel, "session '%s': pane layout ignored", path.utf8_str().data());
+            m_aui.LoadPerspective(before, false);
+        }
+        m_aui.Update();
+    }
+    return true;
 }
 
 void AppFrame::onAbout(wxCommandEvent&)

@@ -52,7 +52,14 @@ public:
     static wx::TreePath entityPath(const ax::Entity& entity);
     void buildTree();
     bool canDeleteSelection() const;
+    // Writes the store below the runtime folder; a failure is reported and keeps the old
+    // file, the modified mark and the history.
     bool saveStore();
+    // The window's size, state and pane layout in the session file ("data/session",
+    // relative to the working folder). Saving replaces the file whole or leaves it as it
+    // was; restoring ignores what cannot be used and keeps the layout the frame has.
+    bool savePerspective(const wxString& path);
+    bool restorePerspective(const wxString& path);
 
     wx::wxTreePathsCtrl* getTree() const { return m_tree; }
     EntityEditNotebook* getEditNotebook() const { return m_editNotebook.get(); }
@@ -88,6 +95,8 @@ private:
     void undoOrRedo(bool undo);
     void showSelection();
     void showSelectionAfterUndo();
+    bool hasChanges();
+    bool layoutUsable();
     // Runs a handler body; whatever the store raises is reported, never let out of the
     // event loop.
     template <class F>

@@ -2,13 +2,12 @@
 
 #include "AppContext.h"
 #include "AppFrame.h"
+#include "CommandLine.h"
 #include "Startup.h"
 #include "permissionFramework/UserManager.h"
 
 #include <wx/app.h>
 #include <wx/cmdline.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -27,26 +26,25 @@ public:
         return wxApp::OnExit();
     }
 
-    void OnInitCmdLine(wxCmdLineParser& parser) override
-    {
-        parser.AddSwitch(wxS("c"), wxS("compat"), wxS("executes gatewarden in compatibility mode with previous user32.dat file"));
-        parser.AddOption(wxS("ur"), wxEmptyString, wxS("path to gatewarden runtime directory"));
-    }
+    void OnInitCmdLine(wxCmdLineParser& parser) override { userdesk::describeCommandLine(parser); }
 
     bool OnCmdLineParsed(wxCmdLineParser& parser) override
     {
         wxString dir;
         if (parser.Found(wxS("ur"), &dir))
             userdesk::appContext().runtimeDir = dir;
-        if (parser.Found(wxS("c"))) {
-            // The conversion of the old user file comes with a later step.
-            std::fputs("userdesk: the conversion of user32.dat is not available in this version\n", stderr);
-            return false;
-        }
-        return true;
+        // main() has run the conversion before the toolkit started; no window is opened.
+        return !parser.Found(wxS("c"));
     }
 };
 
 } // namespace
 
-wxIMPLEMENT_APP(App);
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+int main(int argc, char** argv)
+{
+    if (userdesk::conversionRequested(argc, argv))
+        return userdesk::runLegacyConversion();
+    return wxEntry(argc, argv);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The question asked when the program is closed with unsaved changes, and the one place
+// that decides whether it reaches the person (a modal dialog) or a test (a presenter that
+// answers).
+
+#include <wx/dialog.h>
+
+#include <functional>
+
+namespace wx {
+
+// Any button ends the dialog with its own id as the modal result: the frame saves on
+// wxID_YES, closes without saving on wxID_NO and stays open on anything else.
+class wxSaveDialog : public wxDialog {
+public:
+    wxSaveDialog(wxWindow* parent, const wxString& title, const wxString& name);
+
+private:
+    void onButton(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+} // namespace wx
+
+namespace userdesk {
+
+// Returns the id of the button pressed, as wx::wxSaveDialog::ShowModal does.
+using SavePresenter = std::function<int(wx::wxSaveDialog& dialog)>;
+
+// Builds the dialog as the frame shows it (title "Lumivo", name "wxSaveDialog") and
+// returns the id of the button pressed.
+int askToSave(wxWindow* parent);
+// Replaces the presenter (an empty one restores the modal dialog); returns the previous one.
+SavePresenter setSavePresenter(SavePresenter presenter);
+
+} // namespace userdesk
