@@ -1,7 +1,7 @@
 #pragma once
-// Every message box of the program goes through showMessage, and every modal dialog
-// through showDialog, so that one place decides how a question reaches the person (a
-// modal window) or a test (a recorder that answers, or a driver of the dialog).
+// Every message box of the program goes through showMessage, and the dialogs of the edit
+// pages through showDialog, so that one place decides how a question reaches the person
+// (a modal window) or a test (a recorder that answers, or a driver of the dialog).
 
 #include <wx/string.h>
 
