@@ -5,97 +5,41 @@
 // its own). FTP_BENCH_MB sets the file size (default 256).
 
 #include "net/Ftp.h"
-#include "support/ChildProcess.h"
-#include "support/TempDir.h"
+#include "support/VsftpdServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <stdexcept>
-#include <thread>
+#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class Server {
+// The server with a copy of the file to upload on it, to download.
+class Server : public testsupport::VsftpdServer {
 public:
     Server()
+        : VsftpdServer(fileSize())
     {
-        const char* mb = std::getenv("FTP_BENCH_MB");
-        m_size = static_cast<size_t>(mb ? std::atol(mb) : 256) << 20;
-        fs::create_directories(m_dir / "root" / "pub");
-        fs::permissions(m_dir / "root", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec
-                                            | fs::perms::others_read | fs::perms::others_exec);
-        m_port = freePort();
-        std::ofstream conf(m_dir / "vsftpd.conf");
-        conf << "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" << m_port
-             << "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\nanon_root=" << (m_dir / "root").string()
-             << "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
-                "local_enable=NO\nseccomp_sandbox=NO\nrun_as_launching_user=YES\npasv_enable=YES\n"
-                "port_enable=YES\nconnect_from_port_20=NO\nxferlog_enable=NO\nanon_umask=022\n";
-        conf.close();
-        m_process.reset(new testsupport::ChildProcess({"/usr/sbin/vsftpd", (m_dir / "vsftpd.conf").string()}, true));
-        m_process->drainInBackground();
-        waitUntilListening();
-
-        // The file to upload, and the copy on the server to download.
-        std::mt19937_64 gen(42);
-        std::vector<std::uint64_t> block(1 << 17);
-        std::ofstream a(source(), std::ios::binary);
-        for (size_t done = 0; done < m_size; done += block.size() * 8) {
-            for (auto& v : block)
-                v = gen();
-            a.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-        }
-        a.close();
-        fs::copy_file(source(), m_dir / "root" / "pub" / "down.bin");
+        fs::copy_file(source(), pub() / "down.bin");
     }
 
-    int port() const { return m_port; }
-    size_t size() const { return m_size; }
-    fs::path source() const { return m_dir / "source.bin"; }
-    fs::path target() const { return m_dir / "target.bin"; }
+    fs::path target() const { return folder() / "target.bin"; }
     std::string url(const std::string& name) const
     {
-        return "ftp://127.0.0.1:" + std::to_string(m_port) + "/pub/" + name;
+        return "ftp://127.0.0.1:" + std::to_string(port()) + "/pub/" + name;
     }
 
 private:
-    static int freePort()
+    static size_t fileSize()
     {
-        net::Socket s;
-        s.create();
-        s.bind(net::SocketAddress(L"127.0.0.1", 0));
-        return s.getAddress().port();
+        const char* mb = std::getenv("FTP_BENCH_MB");
+        return static_cast<size_t>(mb ? std::atol(mb) : 256) << 20;
     }
-
-    void waitUntilListening()
-    {
-        for (int i = 0; i < 200; ++i) {
-            try {
-                net::Socket s;
-                s.create();
-                s.connect(net::SocketAddress(L"127.0.0.1", m_port));
-                return;
-            } catch (const net::SocketException&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            }
-        }
-        throw std::runtime_error("vsftpd did not start");
-    }
-
-    testsupport::TempDir m_dir;
-    size_t m_size = 0;
-    int m_port = 0;
-    std::unique_ptr<testsupport::ChildProcess> m_process;
 };
 
 Server& server()

@@ -8,22 +8,15 @@
 #include "keyer/comms/KeyerJobCatalog.h"
 #include "keyer/comms/KeyerJobUpload.h"
 #include "net/Ftp.h"
-#include "support/ChildProcess.h"
 #include "support/KeyerSim.h"
-#include "support/TempDir.h"
+#include "support/VsftpdServer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <random>
-#include <stdexcept>
-#include <thread>
-
-namespace fs = std::filesystem;
+#include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,81 +108,23 @@ void BM_ReadDeviceFolder(benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// vsftpd on loopback with an anonymous writable folder "pub".
-class Server {
-public:
-    Server()
-    {
-        const char* mb = std::getenv("KEYER_BENCH_MB");
-        m_size = static_cast<size_t>(mb ? std::atol(mb) : 256) << 20;
-        fs::create_directories(m_dir / "root" / "pub");
-        fs::permissions(m_dir / "root", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                            fs::perms::others_read | fs::perms::others_exec);
-        m_port = freePort();
-        std::ofstream conf(m_dir / "vsftpd.conf");
-        conf << "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" << m_port
-             << "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\nanon_root=" << (m_dir / "root").string()
-             << "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
-                "local_enable=NO\nseccomp_sandbox=NO\nrun_as_launching_user=YES\npasv_enable=YES\n"
-                "port_enable=YES\nconnect_from_port_20=NO\nxferlog_enable=NO\nanon_umask=022\n";
-        conf.close();
-        m_process.reset(new testsupport::ChildProcess({"/usr/sbin/vsftpd", (m_dir / "vsftpd.conf").string()}, true));
-        m_process->drainInBackground();
-        for (int i = 0; !listening(); ++i) {
-            if (i == 200)
-                throw std::runtime_error("vsftpd did not start");
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        std::mt19937_64 gen(42);
-        std::vector<std::uint64_t> block(1 << 17);
-        std::ofstream out(source(), std::ios::binary);
-        for (size_t done = 0; done < m_size; done += block.size() * 8) {
-            for (auto& v : block)
-                v = gen();
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-        }
-    }
-
-    size_t size() const { return m_size; }
-    // vsftpd run as the launching user does not change its root: the folder is reached by
-    // its full path, as the job and the bare client both do after their "CWD /".
-    ax::String folder() const { return ax::String((m_dir / "root" / "pub").string()); }
-    fs::path source() const { return m_dir / "source.bin"; }
-    net::Ftp::LoginInfo login() const
-    {
-        return net::Ftp::LoginInfo(net::SocketAddress(L"127.0.0.1", m_port), L"anonymous", L"bench");
-    }
-
-private:
-    static int freePort()
-    {
-        net::Socket s;
-        s.create();
-        s.bind(net::SocketAddress(L"127.0.0.1", 0));
-        return s.getAddress().port();
-    }
-    bool listening() const
-    {
-        try {
-            net::Socket s;
-            s.create();
-            s.connect(net::SocketAddress(L"127.0.0.1", m_port));
-            return true;
-        } catch (const net::SocketException&) {
-            return false;
-        }
-    }
-
-    testsupport::TempDir m_dir;
-    size_t m_size = 0;
-    int m_port = 0;
-    std::unique_ptr<testsupport::ChildProcess> m_process;
-};
-
-Server& server()
+testsupport::VsftpdServer& server()
 {
-    static Server s;
+    const char* mb = std::getenv("KEYER_BENCH_MB");
+    static testsupport::VsftpdServer s(static_cast<size_t>(mb ? std::atol(mb) : 256) << 20);
     return s;
+}
+
+// vsftpd run as the launching user does not change its root: the folder is reached by its
+// full path, as the job and the bare client both do after their "CWD /".
+ax::String uploadFolder()
+{
+    return ax::String(server().pub().string());
+}
+
+net::Ftp::LoginInfo login()
+{
+    return net::Ftp::LoginInfo(net::SocketAddress(L"127.0.0.1", server().port()), L"anonymous", L"bench");
 }
 
 // What a job tracker does with each event: keep a copy of the status.
@@ -204,14 +139,14 @@ public:
 
 void BM_BareFtpUpload(benchmark::State& state)
 {
-    Server& s = server();
+    testsupport::VsftpdServer& s = server();
     net::Ftp ftp(5120, 10, 0);
-    if (ftp.login(s.login()) != 0) {
+    if (ftp.login(login()) != 0) {
         state.SkipWithError("login failed");
         return;
     }
     for (auto _ : state) {
-        if (ftp.changeDirectory(L"/") != 0 || ftp.changeDirectory(s.folder()) != 0) {
+        if (ftp.changeDirectory(L"/") != 0 || ftp.changeDirectory(uploadFolder()) != 0) {
             state.SkipWithError(("folder change failed: " + ax::toUtf8(ftp.getLastReply().getText())).c_str());
             break;
         }
@@ -226,15 +161,15 @@ void BM_BareFtpUpload(benchmark::State& state)
 
 void BM_UploadJob(benchmark::State& state)
 {
-    Server& s = server();
-    const net::Ftp::LoginInfo login = s.login();
+    testsupport::VsftpdServer& s = server();
+    const net::Ftp::LoginInfo anonymous = login();
     // Keeps the device connection logged in between the jobs, as the jobs of a device do.
-    ax::KeyerJobCatalog keeper(ax::KeyerJob::KindFtp, L"keeper", login);
+    ax::KeyerJobCatalog keeper(ax::KeyerJob::KindFtp, L"keeper", anonymous);
     StatusCopier tracker;
     int rate = 0;
     for (auto _ : state) {
-        ax::KeyerJobUpload job(ax::KeyerJob::KindFtp, login, ax::String(s.source().string()), s.folder(),
-                               L"up-job.bin");
+        ax::KeyerJobUpload job(ax::KeyerJob::KindFtp, anonymous, ax::String(s.source().string()),
+                               uploadFolder(), L"up-job.bin");
         job.setDeviceType(6);
         if (state.range(0) != 0)
             job.addListener(&tracker);

@@ -6,7 +6,6 @@
 #include <rlog/rlog.h>
 #include <rlog/RLogChannel.h>
 
-#include <chrono>
 #include <cwctype>
 
 namespace net {
@@ -41,14 +40,6 @@ std::string narrow(const ax::String& s)
     return ax::toUtf8(s);
 }
 
-// A received byte as one character, without code-page conversion: 0x00 to 0x7F keep their
-// value and 0x80 to 0xFF become U+FF80 to U+FFFF, as a sign-extended 16-bit character would.
-wchar_t widenByte(char c)
-{
-    unsigned char b = static_cast<unsigned char>(c);
-    return b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(0xFF00u | b);
-}
-
 bool startsWithNoCase(const ax::String& text, size_t pos, const wchar_t* word)
 {
     for (size_t i = 0; word[i]; ++i) {
@@ -56,15 +47,6 @@ bool startsWithNoCase(const ax::String& text, size_t pos, const wchar_t* word)
             return false;
     }
     return true;
-}
-
-// The leading number of a reply line, as the multi-line rules compare them.
-long leadingNumber(const ax::String& line)
-{
-    long v = 0;
-    for (size_t i = 0; i < line.size() && line[i] >= L'0' && line[i] <= L'9' && i < 9; ++i)
-        v = v * 10 + (line[i] - L'0');
-    return v;
 }
 
 } // namespace
@@ -109,6 +91,14 @@ bool hasLineBreak(const ax::String& text)
             return true;
     }
     return false;
+}
+
+long replyLineNumber(const ax::String& line)
+{
+    long v = 0;
+    for (size_t i = 0; i < line.size() && line[i] >= L'0' && line[i] <= L'9' && i < 9; ++i)
+        v = v * 10 + (line[i] - L'0');
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -206,6 +196,7 @@ Ftp::Ftp(int bufferSize, int timeoutSeconds, int reserved)
     , m_reserved(reserved)
     , m_timeout(timeoutSeconds)
     , m_data(static_cast<size_t>(m_bufferSize), 0)
+    , m_lines(m_bufferSize - 1, false)
 {
 }
 
@@ -279,7 +270,7 @@ void Ftp::closeControl()
     m_connected = false;
     m_type.reset();
     // What the old connection left unread has no meaning on the next one.
-    m_response.clear();
+    m_lines.clear();
 }
 
 bool Ftp::send(const ax::String& command, const ax::String& secret)
@@ -320,60 +311,28 @@ bool Ftp::getNextResponse(ax::String& line)
     line.clear();
     if (!m_connected)
         return false;
-    // A line may come in several pieces; all of them share one time-out.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(m_timeout < 0 ? 0 : m_timeout);
-    size_t lf;
-    for (;;) {
-        lf = m_response.find('\n');
-        if (lf != std::string::npos && lf <= maxLineLength)
-            break;
-        if (m_response.size() > maxLineLength) {
-            rLog(dataChannel, "%s receive error; reply line longer than %zu bytes", where().c_str(),
-                 maxLineLength);
-            m_response.clear();
-            fireError("reply line too long", "net::Ftp::getNextResponse", __LINE__);
-            closeControl();
-            return false;
-        }
-        rLog(dataChannel, "%s receive warning; insufficient data (%d bytes in response buf)",
-             where().c_str(), static_cast<int>(m_response.size()));
-        rLog(dataChannel, "%s receiving...", where().c_str());
-        int n;
-        try {
-            int waitMs = -1;
-            if (m_timeout >= 0) {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-            }
-            n = m_control.recvWithin(m_data.data(), m_bufferSize - 1, waitMs);
-        } catch (const SocketException& e) {
-            m_response.clear();
-            rLog(dataChannel, "%s receive error; socket exception '%s'", where().c_str(), e.what());
-            fireError(e.what(), "net::Ftp::getNextResponse", __LINE__);
-            closeControl();
-            return false;
-        }
-        rLog(dataChannel, "%s received %d bytes", where().c_str(), n);
-        if (n == 0) {
-            // The peer ended the connection; no line can follow.
-            m_response.clear();
-            rLog(dataChannel, "%s receive error; connection closed by the peer", where().c_str());
-            fireError("connection closed by the peer", "net::Ftp::getNextResponse", __LINE__);
-            closeControl();
-            return false;
-        }
-        m_response.append(m_data.data(), static_cast<size_t>(n));
+    std::string failure;
+    auto trace = [this](const std::string& step) { rLog(dataChannel, "%s %s", where().c_str(), step.c_str()); };
+    switch (m_lines.readLine(m_control, m_timeout, line, failure, trace)) {
+    case SocketLineReader::Line:
+        rLog(dataChannel, "%s received reply '%s'", where().c_str(), narrow(line).c_str());
+        return true;
+    case SocketLineReader::TooLong:
+        rLog(dataChannel, "%s receive error; reply line longer than %zu bytes", where().c_str(),
+             maxLineLength);
+        fireError("reply line too long", "net::Ftp::getNextResponse", __LINE__);
+        break;
+    case SocketLineReader::Failed:
+        rLog(dataChannel, "%s receive error; socket exception '%s'", where().c_str(), failure.c_str());
+        fireError(failure.c_str(), "net::Ftp::getNextResponse", __LINE__);
+        break;
+    case SocketLineReader::Closed:
+        rLog(dataChannel, "%s receive error; connection closed by the peer", where().c_str());
+        fireError("connection closed by the peer", "net::Ftp::getNextResponse", __LINE__);
+        break;
     }
-    size_t end = lf;
-    if (end > 0)
-        --end; // the carriage return of CR LF
-    line.reserve(end);
-    for (size_t i = 0; i < end; ++i)
-        line += widenByte(m_response[i]);
-    m_response.erase(0, lf + 1);
-    rLog(dataChannel, "%s received reply '%s'", where().c_str(), narrow(line).c_str());
-    return true;
+    closeControl();
+    return false;
 }
 
 bool Ftp::readResponse(Reply& reply)
@@ -383,13 +342,13 @@ bool Ftp::readResponse(Reply& reply)
         return false;
     ax::String text = line;
     if (line.size() > 3 && line[3] == L'-') {
-        long number = leadingNumber(line);
+        long number = replyLineNumber(line);
         for (;;) {
             if (!getNextResponse(line))
                 return false;
             text += L"\r\n";
             text += line;
-            if (line.size() > 3 && line[3] == L' ' && leadingNumber(line) == number)
+            if (line.size() > 3 && line[3] == L' ' && replyLineNumber(line) == number)
                 break;
         }
     }

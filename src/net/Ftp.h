@@ -37,6 +37,10 @@ ax::String hideSecrets(const ax::String& command, const ax::String& secret = ax:
 // another, so no command carrying it may be sent.
 bool hasLineBreak(const ax::String& text);
 
+// The number a reply line starts with (at most nine digits, 0 without any), as the
+// multi-line reply rules compare them.
+long replyLineNumber(const ax::String& line);
+
 class Ftp {
 public:
     // The device connection record.
@@ -220,9 +224,8 @@ public:
 
     enum TransferKind { List = 0, NameList = 1, Retrieve = 2, Store = 3, StoreUnique = 4, Append = 5 };
 
-    // Replies and lines longer than this end the connection: no device sends them, and
-    // buffering without a bound would let a peer exhaust memory.
-    static constexpr size_t maxLineLength = 65536;
+    // Reply lines longer than this end the connection.
+    static constexpr size_t maxLineLength = SocketLineReader::maxLineLength;
 
     Ftp(int bufferSize, int timeoutSeconds, int reserved);
     virtual ~Ftp();
@@ -327,7 +330,7 @@ private:
     std::vector<char> m_staging;
     // The input stream open on this client, told when the client goes first.
     FtpInputStream* m_stream = nullptr;
-    std::string m_response;
+    SocketLineReader m_lines;
     Reply m_lastReply;
 };
 

@@ -33,12 +33,6 @@ std::string narrow(const ax::String& s)
     return ax::toUtf8(s);
 }
 
-wchar_t widenByte(char c)
-{
-    unsigned char b = static_cast<unsigned char>(c);
-    return b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(0xFF00u | b);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------

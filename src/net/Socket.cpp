@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -335,6 +336,78 @@ void Socket::close(bool hard)
         }
     }
     ::close(h);
+}
+
+// ---------------------------------------------------------------------------------------
+// SocketLineReader
+
+SocketLineReader::SocketLineReader(int receiveSize, bool endOfTextEndsLine)
+    : m_endOfTextEndsLine(endOfTextEndsLine)
+    , m_receive(static_cast<size_t>(receiveSize > 1 ? receiveSize : 1), 0)
+{
+}
+
+SocketLineReader::Result SocketLineReader::readLine(Socket& socket, int timeoutSeconds, ax::String& line,
+                                                    std::string& failure, const Trace& trace)
+{
+    line.clear();
+    failure.clear();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds < 0 ? 0 : timeoutSeconds);
+    size_t lf;
+    for (;;) {
+        lf = m_pending.find('\n');
+        if (m_endOfTextEndsLine) {
+            // An end-of-text byte ends the line as a line end would. The line end goes right
+            // after it, so that a prompt or a reply that follows in the same read stays apart.
+            size_t etx = m_pending.find(endOfText);
+            if (etx != std::string::npos && etx < lf && m_pending.compare(etx + 1, 2, "\r\n") != 0) {
+                m_pending.insert(etx + 1, "\r\n");
+                lf = etx + 2;
+            }
+        }
+        if (lf != std::string::npos && lf <= maxLineLength)
+            break;
+        if (m_pending.size() > maxLineLength) {
+            m_pending.clear();
+            return TooLong;
+        }
+        if (trace) {
+            trace("receive warning; insufficient data (" + std::to_string(m_pending.size()) + " bytes in response buf)");
+            trace("receiving...");
+        }
+        int n;
+        try {
+            int waitMs = -1;
+            if (timeoutSeconds >= 0) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                waitMs = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+            }
+            n = socket.recvWithin(m_receive.data(), static_cast<int>(m_receive.size()), waitMs);
+        } catch (const SocketException& e) {
+            m_pending.clear();
+            failure = e.what();
+            return Failed;
+        }
+        if (trace)
+            trace("received " + std::to_string(n) + " bytes");
+        if (n == 0) {
+            // The peer ended the connection; no line can follow.
+            m_pending.clear();
+            return Closed;
+        }
+        m_pending.append(m_receive.data(), static_cast<size_t>(n));
+    }
+    size_t end = lf;
+    if (end > 0)
+        --end; // the carriage return of CR LF
+    // A line ended by end-of-text has no carriage return of its own before the added CR LF,
+    // so the byte dropped here is the CR that was added; the 0x03 stays in the line.
+    line.reserve(end);
+    for (size_t i = 0; i < end; ++i)
+        line += widenByte(m_pending[i]);
+    m_pending.erase(0, lf + 1);
+    return Line;
 }
 
 // ---------------------------------------------------------------------------------------

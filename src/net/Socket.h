@@ -1,7 +1,8 @@
 #pragma once
 // The TCP layer under the FTP and Telnet clients: IPv4 addresses, a socket handle with a
-// bounded connect and optional time-outs on every send and receive, and a stream buffer
-// over a socket through which a file can be read from an FTP data connection.
+// bounded connect and optional time-outs on every send and receive, the reader of the
+// clients' reply lines, and a stream buffer over a socket through which a file can be read
+// from an FTP data connection.
 //
 // Every failure raises net::SocketException; the clients above catch it at each network
 // operation, log it, report it and close their connection.
@@ -11,11 +12,15 @@
 
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <vector>
 
 namespace net {
 
@@ -123,6 +128,56 @@ private:
     int m_receiveTimeoutMs = -1;
     int m_sendTimeoutMs = -1;
     int m_handle = -1;
+};
+
+// A received byte as one character, without code-page conversion: 0x00 to 0x7F keep their
+// value and 0x80 to 0xFF become U+FF80 to U+FFFF, as a sign-extended 16-bit character would.
+inline wchar_t widenByte(char c)
+{
+    unsigned char b = static_cast<unsigned char>(c);
+    return b < 0x80 ? static_cast<wchar_t>(b) : static_cast<wchar_t>(0xFF00u | b);
+}
+
+// The reply lines of a line-oriented peer (an FTP control connection, a device's command
+// line). A line may come in several pieces; all of them share one time-out. What follows a
+// line in the same read is kept for the next one.
+class SocketLineReader {
+public:
+    enum Result {
+        Line,
+        // The peer sent more than maxLineLength bytes without a line end.
+        TooLong,
+        // The peer closed the connection before a whole line came.
+        Closed,
+        // The receive failed or the time-out ran out; failure holds the socket's message.
+        Failed
+    };
+
+    // Lines longer than this end the connection: no device sends them, and buffering
+    // without a bound would let a peer exhaust memory.
+    static constexpr size_t maxLineLength = 65536;
+    static constexpr char endOfText = 0x03;
+
+    // Told of each receive a line waits for, so that the client traces it on its own channel;
+    // may be empty.
+    using Trace = std::function<void(const std::string& step)>;
+
+    // receiveSize: at most this many bytes per receive. endOfTextEndsLine: a line also ends
+    // right after an end-of-text byte (0x03), as a device's command line ends a reply.
+    SocketLineReader(int receiveSize, bool endOfTextEndsLine);
+
+    // Reads the next line within timeoutSeconds (-1: no bound). The line comes without its
+    // last two bytes (CR LF), one character per byte (widenByte). On any result but Line
+    // what was buffered is dropped; the caller closes the connection.
+    Result readLine(Socket& socket, int timeoutSeconds, ax::String& line, std::string& failure,
+                    const Trace& trace);
+    // Drops what was received but not read yet: it has no meaning on the next connection.
+    void clear() { m_pending.clear(); }
+
+private:
+    bool m_endOfTextEndsLine;
+    std::string m_pending;
+    std::vector<char> m_receive;
 };
 
 // Nothing to start on this system; one instance exists per program as the place where

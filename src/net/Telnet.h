@@ -9,15 +9,12 @@
 #include "net/Ftp.h"
 #include "net/Socket.h"
 
-#include <string>
-#include <vector>
-
 namespace net {
 
 class Telnet {
 public:
     static constexpr int defaultBufferSize = 5120;
-    static constexpr char endOfText = 0x03;
+    static constexpr char endOfText = SocketLineReader::endOfText;
 
     Telnet();
     virtual ~Telnet();
@@ -45,14 +42,12 @@ public:
 private:
     bool sendBytes(const ax::String& text, const ax::String& shown, bool line);
 
-    int m_bufferSize = defaultBufferSize;
     bool m_connected = false;
     Socket m_socket;
     int m_reserved = 100;
     int m_timeout = 10;
-    std::string m_response;
+    SocketLineReader m_lines;
     Ftp::Reply m_lastReply;
-    std::vector<char> m_receive;
 };
 
 } // namespace net

@@ -1,6 +1,7 @@
 #include "widgets/DrawingFunctions.h"
 
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/settings.h>
@@ -83,6 +84,18 @@ wxSize getMaxTextExtent(const wchar_t* const* texts, const wxFont& font)
         result.y = std::max(result.y, s.y);
     }
     return result;
+}
+
+void paintBuffered(wxWindow* window, const std::function<void(wxDC&, const wxSize&)>& draw)
+{
+    wxPaintDC pdc(window);
+    wxSize size = window->GetClientSize();
+    if (size.x <= 0 || size.y <= 0)
+        return;
+    wxBitmap buffer(size);
+    wxMemoryDC mdc(buffer);
+    draw(mdc, size);
+    pdc.Blit(0, 0, size.x, size.y, &mdc, 0, 0);
 }
 
 } // namespace wx

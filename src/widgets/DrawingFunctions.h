@@ -6,6 +6,9 @@
 #include <wx/font.h>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
+#include <wx/window.h>
+
+#include <functional>
 
 namespace wx {
 
@@ -29,5 +32,10 @@ wxString shortenText(const wxString& text, wxDC& dc, int maxWidth);
 // Largest width and largest height of the texts (a null-terminated array) in the font;
 // an invalid font means the default GUI font. No texts give (0, 0).
 wxSize getMaxTextExtent(const wchar_t* const* texts, const wxFont& font = wxNullFont);
+
+// For a paint handler: draw(dc, clientSize) paints into an off-screen bitmap of the client
+// size, which then goes to the window in one piece, so the window never shows a half-drawn
+// state. Nothing is drawn while the window has no area.
+void paintBuffered(wxWindow* window, const std::function<void(wxDC&, const wxSize&)>& draw);
 
 } // namespace wx

@@ -209,14 +209,7 @@ void wxStateBarCtrl::Draw(wxDC& dc, const wxSize& clientSize) const
 
 void wxStateBarCtrl::onPaint(wxPaintEvent&)
 {
-    wxPaintDC pdc(this);
-    wxSize size = GetClientSize();
-    if (size.x <= 0 || size.y <= 0)
-        return;
-    wxBitmap buffer(size);
-    wxMemoryDC mdc(buffer);
-    Draw(mdc, size);
-    pdc.Blit(0, 0, size.x, size.y, &mdc, 0, 0);
+    paintBuffered(this, [this](wxDC& dc, const wxSize& size) { Draw(dc, size); });
 }
 
 } // namespace wx

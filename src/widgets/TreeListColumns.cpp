@@ -135,15 +135,7 @@ void wxTreeListHeaderWindow::OnHeaderResizing(wxHeaderCtrlEvent& event)
     const int column = event.GetColumn();
     if (column >= 0 && column < GetColumnCount() && event.GetWidth() > 0)
         m_columns[column].SetWidth(event.GetWidth());
-    int total = 0;
-    for (const wxTreeListColumnInfo& c : m_columns)
-        if (c.IsShown())
-            total += c.GetWidth();
-    m_total = total;
-    if (m_owner) {
-        m_owner->AdjustMyScrollbars();
-        m_owner->MarkDirty();
-    }
+    ReadWidthsBack();
     Refresh();
 }
 

@@ -492,21 +492,10 @@ void wxTreeListMainWindow::Toggle(const wxTreeItemId& id)
 
 void wxTreeListMainWindow::ExpandAll(const wxTreeItemId& id)
 {
-    // Depth first in display order, without recursion: a deep tree must not exhaust the
-    // stack.
-    std::vector<wxTreeListItem*> stack;
-    if (wxTreeListItem* item = itemOf(id))
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* item = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(itemOf(id), [this](wxTreeListItem* item) {
         Expand(wxTreeItemId(item));
-        if (!item->IsExpanded())
-            continue;
-        const auto& children = item->GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+        return item->IsExpanded();
+    });
 }
 
 bool wxTreeListMainWindow::IsExpanded(const wxTreeItemId& id) const
@@ -640,18 +629,24 @@ void wxTreeListMainWindow::SetCellChecked(const wxTreeItemId& id, int column, bo
 // ---------------------------------------------------------------------------------------
 // fonts, colours, image lists
 
+void wxTreeListMainWindow::MeasureIfInvalid(wxTreeListItem* item)
+{
+    if (item->IsSizeValid())
+        return;
+    // With one height for all rows only the font's line height matters here; a text is
+    // measured once its row is hit, edited or painted.
+    if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
+        CalculateSize(item);
+    else
+        CalculateHeight(item);
+}
+
 void wxTreeListMainWindow::InvalidateSizes(wxTreeListItem* item)
 {
-    std::vector<wxTreeListItem*> stack;
-    if (item)
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* i = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(item, [](wxTreeListItem* i) {
         i->SetSizeValid(false);
-        for (wxTreeListItem* c : i->GetChildren())
-            stack.push_back(c);
-    }
+        return true;
+    });
 }
 
 bool wxTreeListMainWindow::SetFont(const wxFont& font)
@@ -684,22 +679,20 @@ bool wxTreeListMainWindow::SetForegroundColour(const wxColour& colour)
 
 void wxTreeListMainWindow::AssignImageList(wxImageList* list)
 {
-    if (m_ownsImageList && m_imageList != list)
-        delete m_imageList;
-    m_imageList = list;
-    m_ownsImageList = list != nullptr;
-    InvalidateSizes(m_root);
-    UpdateMetrics();
-    m_dirty = true;
-    CalculateLineHeight();
+    ReplaceImageList(list, list != nullptr);
 }
 
 void wxTreeListMainWindow::SetImageList(wxImageList* list)
 {
+    ReplaceImageList(list, false);
+}
+
+void wxTreeListMainWindow::ReplaceImageList(wxImageList* list, bool own)
+{
     if (m_ownsImageList && m_imageList != list)
         delete m_imageList;
     m_imageList = list;
-    m_ownsImageList = false;
+    m_ownsImageList = own;
     InvalidateSizes(m_root);
     UpdateMetrics();
     m_dirty = true;
@@ -870,14 +863,7 @@ void wxTreeListMainWindow::CalculateLevel(wxTreeListItem* item, int level, int& 
             CalculateLevel(child, level + 1, y, columnStart);
         return;
     }
-    if (!item->IsSizeValid()) {
-        // With one height for all rows only the font's line height matters here; a text
-        // is measured once its row is hit, edited or painted.
-        if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
-            CalculateSize(item);
-        else
-            CalculateHeight(item);
-    }
+    MeasureIfInvalid(item);
     item->SetX(ItemX(level, columnStart));
     item->SetY(y);
     item->SetTextX(ComputeTextX(item));
@@ -963,18 +949,11 @@ void wxTreeListMainWindow::RefreshLine(wxTreeListItem* item)
 
 void wxTreeListMainWindow::RefreshSelected()
 {
-    std::vector<wxTreeListItem*> stack;
-    if (m_root)
-        stack.push_back(m_root);
-    while (!stack.empty()) {
-        wxTreeListItem* item = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(m_root, [this](wxTreeListItem* item) {
         if (item->IsSelected())
             RefreshLine(item);
-        if (item->IsExpanded())
-            for (wxTreeListItem* c : item->GetChildren())
-                stack.push_back(c);
-    }
+        return item->IsExpanded();
+    });
     if (m_current)
         RefreshLine(m_current);
 }

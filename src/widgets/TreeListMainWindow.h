@@ -153,6 +153,26 @@ private:
     bool m_widthValid = false;
 };
 
+// Visits item and the items below it depth first in display order, without recursion: a
+// deep tree must not exhaust the stack. visit(i) returns whether to go below i; it runs
+// before i's children are read, so it may add some (an item filled as it expands).
+template <class Visit>
+void ForEachInSubtree(wxTreeListItem* item, Visit visit)
+{
+    std::vector<wxTreeListItem*> stack;
+    if (item)
+        stack.push_back(item);
+    while (!stack.empty()) {
+        wxTreeListItem* i = stack.back();
+        stack.pop_back();
+        if (!visit(i))
+            continue;
+        const std::vector<wxTreeListItem*>& children = i->GetChildren();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            stack.push_back(*it);
+    }
+}
+
 class wxTreeListMainWindow;
 
 // Starts the in-place edit of the current cell after a slow second click.
@@ -330,10 +350,15 @@ private:
     void CalculateSize(wxTreeListItem* item);
     // Height from the font's line height (cached per font), width left for EnsureWidth.
     void CalculateHeight(wxTreeListItem* item);
+    // CalculateSize or CalculateHeight (one height for all rows) for an item whose size
+    // is no longer valid.
+    void MeasureIfInvalid(wxTreeListItem* item);
     const wxFont& ItemFont(const wxTreeListItem* item) const;
     int FontTextHeight(const wxFont& font);
     void CalculateLevel(wxTreeListItem* item, int level, int& y, int x_colstart);
     void InvalidateSizes(wxTreeListItem* item);
+    // Takes ownership when own is true.
+    void ReplaceImageList(wxImageList* list, bool own);
     void UpdateMetrics();
     int ItemX(int level, int columnStart) const;
     int MainColumnStart() const;

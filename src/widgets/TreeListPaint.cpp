@@ -71,12 +71,7 @@ void wxTreeListMainWindow::PaintLevel(wxTreeListItem* item, wxDC& dc, int level,
         }
         return;
     }
-    if (!item->IsSizeValid()) {
-        if (HasTreeFlag(wxTR_HAS_VARIABLE_ROW_HEIGHT))
-            CalculateSize(item);
-        else
-            CalculateHeight(item);
-    }
+    MeasureIfInvalid(item);
     const int x = ItemX(level, columnStart);
     const int h = GetRowHeight(item);
     item->SetX(x);

@@ -58,19 +58,13 @@ void wxTreeListMainWindow::SetCurrentItem(const wxTreeItemId& id)
 
 void wxTreeListMainWindow::UnselectAllChildren(wxTreeListItem* item)
 {
-    std::vector<wxTreeListItem*> stack;
-    if (item)
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* i = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(item, [this](wxTreeListItem* i) {
         if (i->IsSelected()) {
             i->SetSelected(false);
             RefreshLine(i);
         }
-        for (wxTreeListItem* c : i->GetChildren())
-            stack.push_back(c);
-    }
+        return true;
+    });
 }
 
 void wxTreeListMainWindow::UnselectAll()
@@ -143,18 +137,11 @@ bool wxTreeListMainWindow::IsSelected(const wxTreeItemId& id) const
 
 void wxTreeListMainWindow::FillArray(wxTreeListItem* item, wxArrayTreeItemIds& out) const
 {
-    std::vector<wxTreeListItem*> stack;
-    if (item)
-        stack.push_back(item);
-    while (!stack.empty()) {
-        wxTreeListItem* i = stack.back();
-        stack.pop_back();
+    ForEachInSubtree(item, [&out](wxTreeListItem* i) {
         if (i->IsSelected())
             out.Add(wxTreeItemId(i));
-        const auto& children = i->GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            stack.push_back(*it);
-    }
+        return true;
+    });
 }
 
 size_t wxTreeListMainWindow::GetSelections(wxArrayTreeItemIds& out) const

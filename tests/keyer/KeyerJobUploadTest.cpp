@@ -4,6 +4,7 @@
 #include "KeyerTestSupport.h"
 
 #include "keyer/comms/KeyerJobUpload.h"
+#include "platform/CopyFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -316,4 +317,27 @@ TEST(KeyerJobUpload, NasUploadCopiesOntoTheMountedShareWithProgress)
             << ax::toUtf8(bad.getStatus().getStatusText());
     }
     EXPECT_FALSE(fs::exists(share.path().parent_path() / "x.vlg"));
+}
+
+namespace {
+
+// Opens the share copy's progress routine to a test: no test copies a file of 4 GiB and
+// more to watch it.
+struct ShareCopyProbe : ax::KeyerJobUpload {
+    using ax::KeyerJobUpload::KeyerJobUpload;
+    using ax::KeyerJob::shareCopyProgress;
+};
+
+} // namespace
+
+TEST(KeyerJobUpload, ShareCopyProgressKeepsATotalBeyondFourGigabytes)
+{
+    ShareCopyProbe job(ax::KeyerJob::KindNone, net::Ftp::LoginInfo(), L"big.vlg", L"clips", L"big.vlg");
+    const std::uint64_t total = (5ull << 30) + 7;
+    const std::uint64_t half = total / 2;
+    EXPECT_EQ(ShareCopyProbe::shareCopyProgress(total, half, total, half, 1, 0, &job), platform::ProgressContinue);
+    EXPECT_EQ(job.getStatus().getTotal(), total);
+    EXPECT_EQ(job.getStatus().getDone(), half);
+    ShareCopyProbe::shareCopyProgress(total, total, total, total, 1, 0, &job);
+    EXPECT_EQ(job.getStatus().getDone(), total);
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 using nettest::listenLocal;
 using nettest::local;
@@ -131,6 +132,61 @@ TEST(Socket, SendingToAResetPeerRaisesInsteadOfEndingTheProcess)
         }
     }
     EXPECT_TRUE(raised);
+}
+
+TEST(SocketLineReader, EndOfTextEndsALineOnlyWhereAsked)
+{
+    struct Case {
+        std::string sent;
+        bool endOfText;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"200 x\x03" "200 y\r\n", true, {"200 x\x03", "200 y"}},
+        {"200 x\x03" "200 y\r\n", false, {"200 x\x03" "200 y"}},
+        // A device that sends its own line end after the end-of-text gets no empty line.
+        {"200 x\x03\r\n200 y\r\n", true, {"200 x\x03", "200 y"}},
+        {"dev> 200 x\x03", true, {"dev> 200 x\x03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.endOfText ? "end-of-text: " : "plain: ") << c.sent);
+        Pair p;
+        p.server.send(c.sent.data(), static_cast<int>(c.sent.size()), 1);
+        // Four bytes a receive: every line comes in pieces.
+        net::SocketLineReader reader(4, c.endOfText);
+        for (const std::string& expected : c.lines) {
+            ax::String line;
+            std::string failure;
+            ASSERT_EQ(reader.readLine(p.client, 5, line, failure, nullptr), net::SocketLineReader::Line);
+            EXPECT_EQ(ax::toUtf8(line), expected);
+        }
+    }
+}
+
+TEST(SocketLineReader, PeerClosingMidLineFailsAtOnceAndSilenceTimesOut)
+{
+    for (bool endOfText : {false, true}) {
+        SCOPED_TRACE(endOfText ? "end-of-text" : "plain");
+        ax::String line;
+        std::string failure;
+        {
+            Pair p;
+            p.server.send("220 ok\r\n23", 10, 1);
+            p.server.close(false);
+            net::SocketLineReader reader(64, endOfText);
+            ASSERT_EQ(reader.readLine(p.client, 30, line, failure, nullptr), net::SocketLineReader::Line);
+            EXPECT_EQ(ax::toUtf8(line), "220 ok");
+            // Closed, not Failed: the reader did not wait out the 30 seconds for the rest.
+            EXPECT_EQ(reader.readLine(p.client, 30, line, failure, nullptr), net::SocketLineReader::Closed);
+        }
+        {
+            Pair p;
+            p.server.send("22", 2, 1);
+            net::SocketLineReader reader(64, endOfText);
+            EXPECT_EQ(reader.readLine(p.client, 1, line, failure, nullptr), net::SocketLineReader::Failed);
+            EXPECT_EQ(failure, "[winsock] 0");
+        }
+    }
 }
 
 TEST(SocketBuf, LineFeedFlushesAndPlainTextWaitsForFlushOrEnd)

@@ -154,7 +154,7 @@ protected:
     // Every dialog the program shows runs modally and is driven by act.
     void onDialogs(std::function<void(wxDialog&)> act)
     {
-        setDialogPresenter([this, act](wxDialog& dialog) {
+        setModalRunner([this, act](wxDialog& dialog) {
             ++dialogsShown;
             return runModal(dialog, act);
         });

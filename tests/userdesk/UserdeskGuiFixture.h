@@ -106,7 +106,7 @@ protected:
             testsupport::pump(50);
         }
         setMessagePresenter(nullptr);
-        setDialogPresenter(nullptr);
+        setModalRunner(nullptr);
         // The resources were read from the test's runtime folder, which goes now.
         for (const char* f : { "rc/widgets.xrc", "rc/userdesk_v2.xrc" })
             wxXmlResource::Get()->Unload(appContext().runtimeDir + f);

@@ -1,11 +1,13 @@
 #include "AppFrame.h"
 
 #include "AppContext.h"
+#include "DevicePromptDialog.h"
 #include "EntityCommands.h"
+#include "FtpSecurity.h"
 #include "Messages.h"
 #include "SaveDialog.h"
-#include "TextConversion.h"
 #include "permissionFramework/AtomicFile.h"
+#include "TextConversion.h"
 #include "permissionFramework/LoginState.h"
 #include "threads/Scheduler.h"
 #include "widgets/DockArt.h"
@@ -48,6 +50,7 @@ wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
     EVT_CLOSE(AppFrame::onClose)
     EVT_MENU(wxID_ABOUT, AppFrame::onAbout)
     EVT_MENU(XRCID("ID_ADD"), AppFrame::onMemberAdd)
+    EVT_MENU(XRCID("ID_DEVICE_SECURITY"), AppFrame::onDeviceSecurity)
     EVT_MENU(wxID_DELETE, AppFrame::onDelete)
     EVT_MENU(wxID_EXIT, AppFrame::onExit)
     EVT_MENU(XRCID("ID_NEWUSER"), AppFrame::onAddUser)
@@ -632,6 +635,22 @@ void AppFrame::onAbout(wxCommandEvent&)
                              wxDEFAULT_DIALOG_STYLE, wxS("wxSplashDialog"));
     about.CentreOnParent(wxBOTH);
     about.ShowModal();
+}
+
+// --- device security
+
+void AppFrame::onDeviceSecurity(wxCommandEvent&)
+{
+    if (!m_scheduler) {
+        rLog(frameChannel, "device security before start-up: no scheduler yet");
+        return;
+    }
+    wx::wxDevicePromptDialog prompt(this, wxS("Device Connection Setup"), wxS("wxDevicePromptDialog"));
+    if (showModal(prompt) != wxID_OK)
+        return;
+    FtpSecurity security(m_scheduler.get());
+    security.setDevice(toStore(prompt.GetAddress()), toStore(prompt.GetUsername()), toStore(prompt.GetPassword()));
+    showModal(*security.getDialog());
 }
 
 // --- members

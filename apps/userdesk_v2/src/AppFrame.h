@@ -64,6 +64,7 @@ public:
     wx::wxTreePathsCtrl* getTree() const { return m_tree; }
     EntityEditNotebook* getEditNotebook() const { return m_editNotebook.get(); }
     wxCommandProcessor* getCommandProcessor() const { return m_commands.get(); }
+    threads::Scheduler* getScheduler() const { return m_scheduler.get(); }
     wxAuiManager& getAuiManager() { return m_aui; }
     wxTreeItemId getDraggedItem() const { return m_dragItem; }
     // The tree item of the path below the root; invalid when there is none.
@@ -80,6 +81,7 @@ public:
     void onExit(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
     void onAbout(wxCommandEvent& event);
+    void onDeviceSecurity(wxCommandEvent& event);
     void onMemberAdd(wxCommandEvent& event);
     void onMemberRemove(wxCommandEvent& event);
     void onTreeBeginDrag(wxTreeEvent& event);

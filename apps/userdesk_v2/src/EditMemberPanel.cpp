@@ -283,7 +283,7 @@ void wxEditMemberPanel::onAdd(wxCommandEvent&)
     }
     wx::wxFileListDialog dialog(this, wxS("Select Entities to Add"), wxS("wxFileListDialog"));
     dialog.Populate(wxS("Please select the group(s)/user(s) to add:"), candidates);
-    if (showDialog(dialog) != wxID_OK)
+    if (showModal(dialog) != wxID_OK)
         return;
     wx::wxFileListDialog::Entities chosen;
     dialog.GetSelections(chosen);

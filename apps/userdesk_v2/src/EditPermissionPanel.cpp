@@ -109,14 +109,14 @@ void wxEditPermissionPanel::onItemActivated(wxListEvent& event)
         wx::wxBoolPermDialog dialog(this, wxS("Permission Settings"), wxDefaultPosition, wxDefaultSize,
                                     wxS("wxBoolPermDialog"));
         dialog.SetPermission(b->getValue(), b->getDescription());
-        if (showDialog(dialog) != wxID_OK || !dialog.GetValueCtrl())
+        if (showModal(dialog) != wxID_OK || !dialog.GetValueCtrl())
             return;
         b->setValue(dialog.GetValue());
     } else if (auto* n = dynamic_cast<ax::IntPermission*>(permission)) {
         wx::wxIntPermDialog dialog(this, wxS("Permission Settings"), wxDefaultPosition, wxDefaultSize,
                                    wxS("wxIntPermDialog"));
         dialog.SetPermission(n->getValue(), n->getDescription());
-        if (showDialog(dialog) != wxID_OK || !dialog.GetValueCtrl())
+        if (showModal(dialog) != wxID_OK || !dialog.GetValueCtrl())
             return;
         n->setValue(dialog.GetValue());
     } else {

@@ -15,10 +15,10 @@ MessagePresenter& presenter()
     return p;
 }
 
-DialogPresenter& dialogPresenter()
+ModalRunner& modalRunner()
 {
-    static DialogPresenter p;
-    return p;
+    static ModalRunner r;
+    return r;
 }
 
 } // namespace
@@ -42,17 +42,17 @@ MessagePresenter setMessagePresenter(MessagePresenter p)
     return old;
 }
 
-int showDialog(wxDialog& dialog)
+int showModal(wxDialog& dialog)
 {
-    if (dialogPresenter())
-        return dialogPresenter()(dialog);
+    if (modalRunner())
+        return modalRunner()(dialog);
     return dialog.ShowModal();
 }
 
-DialogPresenter setDialogPresenter(DialogPresenter p)
+ModalRunner setModalRunner(ModalRunner runner)
 {
-    DialogPresenter old = dialogPresenter();
-    dialogPresenter() = std::move(p);
+    ModalRunner old = modalRunner();
+    modalRunner() = std::move(runner);
     return old;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// Every message box of the program goes through showMessage, and the dialogs of the edit
-// pages through showDialog, so that one place decides how a question reaches the person
-// (a modal window) or a test (a recorder that answers, or a driver of the dialog).
+// Every message box of the program goes through showMessage, so that one place decides
+// how a message reaches the person (a modal box) or a test (a recorder that answers).
 
 #include <wx/string.h>
 
@@ -23,11 +22,12 @@ void showError(wxWindow* parent, const wxString& text);
 // Replaces the presenter (an empty one restores the modal box); returns the previous one.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
-// Shows a dialog of the program modally and returns its return code (the id of the
-// button that ended it).
-using DialogPresenter = std::function<int(wxDialog& dialog)>;
-int showDialog(wxDialog& dialog);
-// Replaces the presenter (an empty one restores ShowModal); returns the previous one.
-DialogPresenter setDialogPresenter(DialogPresenter presenter);
+// The program's own modal dialogs are shown through showModal, so that a test can drive
+// them in place of a person. The runner returns the dialog's end code as ShowModal does.
+using ModalRunner = std::function<int(wxDialog& dialog)>;
+
+int showModal(wxDialog& dialog);
+// Replaces the runner (an empty one restores ShowModal); returns the previous one.
+ModalRunner setModalRunner(ModalRunner runner);
 
 } // namespace userdesk

@@ -29,6 +29,9 @@ AppFrame* startUserdesk()
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
     wxXmlResource::Get()->InitAllHandlers();
+    // The resource files are read once: checking them for changes on every lookup
+    // costs a file access per panel and fails once the runtime folder is gone.
+    wxXmlResource::Get()->SetFlags(wxXmlResource::Get()->GetFlags() | wxXRC_NO_RELOADING);
     if (context.runtimeDir.empty())
         context.runtimeDir = wxS("./");
     const wxString& dir = context.runtimeDir;

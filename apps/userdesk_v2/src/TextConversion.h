@@ -1,6 +1,6 @@
 #pragma once
-// The store's text (ax::String, wide) and the toolkit's (wxString) hold the same wide
-// characters; these copy one into the other.
+// The store and the device jobs keep their texts as ax::String, the windows as wxString;
+// both hold the same wide characters, so the conversion copies them as they stand.
 
 #include "ax/String.h"
 

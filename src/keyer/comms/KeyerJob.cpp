@@ -1,5 +1,7 @@
 #include "keyer/comms/KeyerJob.h"
 
+#include "platform/CopyFile.h"
+
 #include <OpenThreads/ScopedLock>
 #include <rlog/RLogChannel.h>
 #include <rlog/rlog.h>
@@ -178,6 +180,18 @@ bool KeyerJob::checkCommandText(const String& text, const wchar_t* what)
     return false;
 }
 
+int KeyerJob::siteCommand(const String& command, net::Ftp::Reply& reply)
+{
+    net::FtpProxyObject* proxy = findConnection();
+    return proxy ? proxy->siteCommand(command, reply, String()) : -1;
+}
+
+int KeyerJob::sendSiteCommand(const String& command, const String& secret)
+{
+    net::FtpProxyObject* proxy = findConnection();
+    return proxy ? proxy->sendSiteCommand(command, String(), secret) : -1;
+}
+
 int KeyerJob::changeToRoot()
 {
     net::FtpProxyObject* proxy = findConnection();
@@ -187,6 +201,17 @@ int KeyerJob::changeToRoot()
     if (result == 1)
         result = proxy->ftp()->changeDirectory(L"..");
     return result;
+}
+
+int KeyerJob::changeToFolder(const String& folder)
+{
+    int result = changeToRoot();
+    if (result == -1 || result == 1 || folder.empty())
+        return result;
+    net::FtpProxyObject* proxy = findConnection();
+    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
+        return -1;
+    return proxy->changeDirectory(folder);
 }
 
 void KeyerJob::addTransferred(unsigned int count)
@@ -292,9 +317,36 @@ bool KeyerJob::setClientFailure(int clientResult)
     return setResult(clientResult == -1 ? NoConnection : UnexpectedReply, true);
 }
 
-void KeyerJob::announceStatus(const String& text)
+bool KeyerJob::setCommandFailure(int clientResult)
 {
-    m_status.setItemName(String());
+    return setResult(clientResult == -1 ? NoConnection : DeviceError, true);
+}
+
+bool KeyerJob::copyShareFile(const String& from, const String& to, int& error)
+{
+    m_shareCopied = 0;
+    error = 0;
+    return platform::copyFileEx(from, to, &KeyerJob::shareCopyProgress, this, nullptr, 0, &error);
+}
+
+unsigned int KeyerJob::shareCopyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
+                                         std::uint64_t, unsigned int, unsigned int, void* data)
+{
+    KeyerJob* job = static_cast<KeyerJob*>(data);
+    job->m_status.setTotal(totalSize);
+    std::uint64_t step = transferred - job->m_shareCopied;
+    job->m_shareCopied = transferred;
+    while (step > 0) {
+        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
+        job->KeyerJob::onBytesReceived(nullptr, piece);
+        step -= static_cast<std::uint64_t>(piece);
+    }
+    return platform::ProgressContinue;
+}
+
+void KeyerJob::announceStatus(const String& text, const String& item)
+{
+    m_status.setItemName(item);
     m_status.setStatusText(text);
     notifyEvent(KeyerJobListener::StatusChanged);
 }
@@ -468,11 +520,8 @@ bool KeyerJobBatch::executeJobs()
         }
     }
     rLog(batchChannel, "end executeJobs()");
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return false;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return !failed;
 }
 

@@ -149,6 +149,10 @@ public:
 
     // The registered connection of the device, or null; nothing is created.
     net::FtpProxyObject* findConnection() const;
+    // A SITE command without a channel on the registered connection: the connection's result,
+    // or -1 without one. secret names a part of the command that must not be logged.
+    int siteCommand(const String& command, net::Ftp::Reply& reply);
+    int sendSiteCommand(const String& command, const String& secret = String());
     // The connection's last reply text, or "" without a registered connection.
     String lastReplyText() const;
     // Error code = code; status text = the last reply (withReply) or "". Always false, so a
@@ -157,6 +161,8 @@ public:
     // The job's error for a failed client call: -1 (no connection) gives NoConnection,
     // 1 (the device refused) gives UnexpectedReply, each with the device's last reply.
     bool setClientFailure(int clientResult);
+    // The same for a device command or transfer the device refused: 1 gives DeviceError.
+    bool setCommandFailure(int clientResult);
     // Error -96 with the device's error text.
     bool setDeviceError(const String& text);
     // Text that would go into a device command line holding CR, LF or NUL ends the job with
@@ -166,6 +172,9 @@ public:
     // CWD "/" on the FTP client, then ".." when "/" was refused; -1 without a logged-in FTP
     // connection.
     int changeToRoot();
+    // changeToRoot, then CWD folder from there (nothing more for an empty folder); -1 without
+    // a logged-in FTP connection.
+    int changeToFolder(const String& folder);
     void addTransferred(unsigned int count);
     void releaseConnection();
 
@@ -173,14 +182,23 @@ public:
     void notifyBegin();
     void notifyFinished();
     void notifyEvent(int event);
-    // A new step of the job: no item, the step's text, and a status event to the listeners.
-    void announceStatus(const String& text);
+    // A new step of the job: the item it works on (none by default), the step's text, and a
+    // status event to the listeners.
+    void announceStatus(const String& text, const String& item = String());
 
 protected:
     void setError(int code) { m_error = code; }
     // Milliseconds since processing started.
     std::uint64_t elapsedMs() const;
     static std::uint64_t now();
+    // Copies a file onto or from a mounted share (platform::copyFileEx): total and done
+    // follow the copy, and an abort request does not stop it. False with the system's error
+    // code in error.
+    bool copyShareFile(const String& from, const String& to, int& error);
+    // The progress routine of copyShareFile; data is the job. Sets the total and reports
+    // the bytes copied since its last call as received.
+    static unsigned int shareCopyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
+                                          std::uint64_t, unsigned int, unsigned int, void* data);
 
     KeyerJobStatus m_status;
     String m_channel;
@@ -198,6 +216,8 @@ private:
 
     net::FtpProxyObject* m_attachedTo = nullptr;
     int m_lastResult = 0;
+    // What the running share copy has reported so far.
+    std::uint64_t m_shareCopied = 0;
 };
 
 // Runs its members one after another on the batch's own login; owns them.

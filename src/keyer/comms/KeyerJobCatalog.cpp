@@ -181,10 +181,8 @@ bool KeyerJobCatalog::downloadIndex(const String& name, std::string& localPath, 
     net::FtpProxyObject* proxy = findConnection();
     String local = fromUtf8(tempFolder.toString() + "/") + name;
     int r = proxy ? proxy->download(name, local) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     localPath = local.toString();
     std::error_code ec;
     if (std::filesystem::file_size(localPath, ec) > maxIndexFileSize || ec) {
@@ -195,25 +193,34 @@ bool KeyerJobCatalog::downloadIndex(const String& name, std::string& localPath, 
     return true;
 }
 
+bool KeyerJobCatalog::readMovesFile(String& tempFolder, bool interlaced)
+{
+    std::string local;
+    if (!downloadIndex(L"moves.all", local, tempFolder))
+        return false;
+    std::ifstream in(local, std::ios::binary);
+    return readMoveIndex(in, interlaced);
+}
+
+bool KeyerJobCatalog::failWithoutScratchFolder()
+{
+    setResult(LocalFileError, false);
+    m_status.setStatusText(L"No folder for the index files");
+    return false;
+}
+
 bool KeyerJobCatalog::readDveAndLogos()
 {
     ScratchFolder scratch;
-    if (scratch.path().empty()) {
-        setResult(LocalFileError, false);
-        m_status.setStatusText(L"No folder for the index files");
-        return false;
-    }
+    if (scratch.path().empty())
+        return failWithoutScratchFolder();
     String folder = fromUtf8(scratch.path());
     int r = changeToRoot();
     if (r == -1 || r == 1)
         return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
     if (proxy && proxy->isLoggedIn() && proxy->ftp() && proxy->ftp()->changeDirectory(L"dve") == 0) {
-        std::string local;
-        if (!downloadIndex(L"moves.all", local, folder))
-            return false;
-        std::ifstream in(local, std::ios::binary);
-        if (!readMoveIndex(in, true))
+        if (!readMovesFile(folder, true))
             return false;
     }
     r = changeToRoot();
@@ -249,17 +256,10 @@ bool KeyerJobCatalog::readMovesAndTree()
                 interlaced = text.substr(blank + 1).find(L'i') != String::npos;
         }
         ScratchFolder scratch;
-        if (scratch.path().empty()) {
-            setResult(LocalFileError, false);
-            m_status.setStatusText(L"No folder for the index files");
-            return false;
-        }
+        if (scratch.path().empty())
+            return failWithoutScratchFolder();
         String folder = fromUtf8(scratch.path());
-        std::string local;
-        if (!downloadIndex(L"moves.all", local, folder))
-            return false;
-        std::ifstream in(local, std::ios::binary);
-        if (!readMoveIndex(in, interlaced))
+        if (!readMovesFile(folder, interlaced))
             return false;
     }
     r = changeToRoot();

@@ -87,6 +87,10 @@ private:
     MediaMap& startFolder(const String& key);
     void addMedia(MediaMap& media, const String& name, std::uint64_t size);
     bool downloadIndex(const String& name, std::string& localPath, String& tempFolder);
+    // "moves.all" of the current device folder, fetched into tempFolder and read.
+    bool readMovesFile(String& tempFolder, bool interlaced);
+    // The job's error when no private folder for the index copies could be made.
+    bool failWithoutScratchFolder();
 
     std::map<String, MediaMap> m_contents;
     FolderMap m_folders;

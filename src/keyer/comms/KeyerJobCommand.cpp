@@ -41,17 +41,12 @@ KeyerJobFormat::KeyerJobFormat(int kind, const String& title, const net::Ftp::Lo
 
 int KeyerJobFormat::process()
 {
-    m_status.setItemName(m_target);
-    m_status.setStatusText(L"Formatting...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Formatting...", m_target);
     if (!checkCommandText(m_target, L"format target"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"FORMAT " + m_target, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    int r = sendSiteCommand(L"FORMAT " + m_target);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -92,13 +87,10 @@ int KeyerJobBypass::process()
         return 0;
     }
     notifyEvent(KeyerJobListener::StatusChanged);
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(String(L"bypass ") + word, reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    int r = siteCommand(String(L"bypass ") + word, reply);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     m_bypassState = stateOfReply(reply.getText());
     return 1;
 }
@@ -112,9 +104,8 @@ KeyerJobAutoDetect::KeyerJobAutoDetect(int kind, const String& title, const net:
 
 int KeyerJobAutoDetect::process()
 {
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"PROD_INFO", reply, String()) : -1;
+    int r = siteCommand(L"PROD_INFO", reply);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     const String& text = reply.getText();
@@ -139,14 +130,11 @@ int KeyerJobPosition::process()
     announceStatus(L"Setting Media Position...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
     String command = String::format(L"set_position %d %d %s", m_x, m_y, m_mediaName.c_str());
-    int r = proxy ? proxy->siteCommand(command, reply, String()) : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    int r = siteCommand(command, reply);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     // The device answers with the position it took: "...: x y."
     const String& text = reply.getText();
     size_t colon = text.find(L':');
@@ -193,9 +181,7 @@ String KeyerJobLumivoRT::commandText() const
 
 int KeyerJobLumivoRT::process()
 {
-    m_status.setItemName(attribute(L"mediaName"));
-    m_status.setStatusText(L"Sending control command...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Sending control command...", attribute(L"mediaName"));
     String command = commandText();
     if (command.empty())
         return 0;
@@ -214,10 +200,8 @@ int KeyerJobLumivoRT::process()
     } else {
         r = proxy->siteCommand(command, reply, String());
     }
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -232,9 +216,8 @@ int KeyerJobGetUsers::process()
 {
     announceStatus(L"Receiving user information...");
     m_users.clear();
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"USR_LS", reply, String()) : -1;
+    int r = siteCommand(L"USR_LS", reply);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     if (!parseReply(reply.getText(), m_users))
@@ -277,8 +260,7 @@ int KeyerJobAddUser::process()
         setDeviceError(L"User names and passwords cannot be empty or hold blanks; nothing was sent");
         return 0;
     }
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"USR_ADD " + m_userName + L" " + m_password, String(), m_password) : -1;
+    int r = sendSiteCommand(L"USR_ADD " + m_userName + L" " + m_password, m_password);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;
@@ -294,8 +276,7 @@ int KeyerJobRemoveUser::process()
     announceStatus(L"Deleting user...");
     if (!checkCommandText(m_userName, L"user name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(L"USR_RM " + m_userName, String()) : -1;
+    int r = sendSiteCommand(L"USR_RM " + m_userName);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;
@@ -311,9 +292,8 @@ KeyerJobHostInfo::KeyerJobHostInfo(int kind, const String& title, const net::Ftp
 int KeyerJobHostInfo::process()
 {
     announceStatus(L"Determining Active Server...");
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"hostinfo", reply, String()) : -1;
+    int r = siteCommand(L"hostinfo", reply);
     if (r == -1)
         return setResult(NoConnection, true);
     const String& text = reply.getText();
@@ -331,9 +311,8 @@ KeyerJobDeviceList::KeyerJobDeviceList(int kind, const String& title, const net:
 int KeyerJobDeviceList::process()
 {
     announceStatus(L"Receiving device information...");
-    net::FtpProxyObject* proxy = findConnection();
     net::Ftp::Reply reply;
-    int r = proxy ? proxy->siteCommand(L"device_ls", reply, String()) : -1;
+    int r = siteCommand(L"device_ls", reply);
     if (r == -1)
         return setResult(NoConnection, true);
     m_devices.clear();
@@ -377,16 +356,13 @@ String KeyerJobSetupGPI::commandText() const
 
 int KeyerJobSetupGPI::process()
 {
-    m_status.setItemName(m_argument);
-    m_status.setStatusText(L"Configuring input...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Configuring input...", m_argument);
     String command = commandText();
     if (command.empty())
         return 0;
     if (!checkCommandText(command, L"command"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand(command, String()) : -1;
+    int r = sendSiteCommand(command);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return 1;

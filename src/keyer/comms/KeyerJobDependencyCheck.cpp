@@ -202,11 +202,8 @@ int KeyerJobDependencyCheck::process()
             follow(stored.getDependencyInfo().getDependencies());
         }
     }
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return 0;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return 1;
 }
 

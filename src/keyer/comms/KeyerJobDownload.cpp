@@ -1,7 +1,6 @@
 #include "keyer/comms/KeyerJobDownload.h"
 
 #include "keyer/comms/KeyerSharePath.h"
-#include "platform/CopyFile.h"
 #include "platform/FileFind.h"
 
 #include <unistd.h>
@@ -39,41 +38,23 @@ void KeyerJobDownload::set(const String& folder, const String& remoteName, const
     m_shareRoot = shareRoot;
 }
 
-unsigned int KeyerJobDownload::copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                            std::uint64_t, unsigned int, unsigned int, void* data)
-{
-    KeyerJobDownload* job = static_cast<KeyerJobDownload*>(data);
-    job->m_status.setTotal(totalSize);
-    std::uint64_t step = transferred - job->m_copied;
-    job->m_copied = transferred;
-    while (step > 0) {
-        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
-        job->KeyerJob::onBytesReceived(nullptr, piece);
-        step -= static_cast<std::uint64_t>(piece);
-    }
-    return platform::ProgressContinue;
-}
-
 int KeyerJobDownload::shareCopy()
 {
     m_status.setTotal(0);
     String source, why;
     if (!shareFilePath(m_shareRoot, m_folder, m_remoteName, source, why))
         return setDeviceError(why);
-    m_copied = 0;
     int error = 0;
     // The copy lands under a temporary name beside the local path and replaces it only when
     // complete.
-    if (!platform::copyFileEx(source, m_localPath, &KeyerJobDownload::copyProgress, this, nullptr, 0, &error))
+    if (!copyShareFile(source, m_localPath, error))
         return setDeviceError(String::format(L"Unable to Download File (Error:%d)", error));
     return 1;
 }
 
 int KeyerJobDownload::process()
 {
-    m_status.setItemName(m_remoteName);
-    m_status.setStatusText(L"Downloading media...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Downloading media...", m_remoteName);
     if (!plainName(m_remoteName))
         return setDeviceError(L"Not a file name of the folder: '" + m_remoteName + L"'");
     if (m_deviceType == shareDevice)
@@ -83,12 +64,7 @@ int KeyerJobDownload::process()
 
     net::FtpProxyObject* proxy = findConnection();
     if (!m_folder.empty()) {
-        int r = changeToRoot();
-        if (r == -1 || r == 1)
-            return setClientFailure(r);
-        if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-            return setResult(NoConnection, true);
-        r = proxy->changeDirectory(m_folder);
+        int r = changeToFolder(m_folder);
         if (r == -1 || r == 1)
             return setClientFailure(r);
     }
@@ -99,15 +75,10 @@ int KeyerJobDownload::process()
     m_status.setTotal(size < 0 ? 0 : static_cast<std::uint64_t>(size));
     notifyEvent(KeyerJobListener::StatusChanged);
     int r = proxy->download(m_remoteName, m_localPath);
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return 0;
-    }
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (isAborted())
+        return setResult(Aborted, false);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -128,9 +99,7 @@ void KeyerJobDelete::set(const String& folder, const String& name, const String&
 
 int KeyerJobDelete::process()
 {
-    m_status.setItemName(m_name);
-    m_status.setStatusText(L"Deleting media...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Deleting media...", m_name);
     if (!plainName(m_name))
         return setDeviceError(L"Not a file name of the folder: '" + m_name + L"'");
     if (m_deviceType == shareDevice) {
@@ -143,20 +112,13 @@ int KeyerJobDelete::process()
     }
     if (!checkCommandText(m_folder, L"folder") || !checkCommandText(m_name, L"media name"))
         return 0;
-    int r = changeToRoot();
+    int r = changeToFolder(m_folder);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     net::FtpProxyObject* proxy = findConnection();
-    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-        return setResult(NoConnection, true);
-    r = m_folder.empty() ? 0 : proxy->changeDirectory(m_folder);
+    r = proxy ? proxy->deleteFile(m_name) : -1;
     if (r == -1 || r == 1)
-        return setClientFailure(r);
-    r = proxy->deleteFile(m_name);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+        return setCommandFailure(r);
     return 1;
 }
 

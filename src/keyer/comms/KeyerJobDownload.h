@@ -25,15 +25,12 @@ public:
 
 private:
     int shareCopy();
-    static unsigned int copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                     std::uint64_t, unsigned int, unsigned int, void* data);
 
     String m_remoteName;
     String m_folder;
     String m_localFolder;
     String m_localPath;
     String m_shareRoot;
-    std::uint64_t m_copied = 0;
 };
 
 class KeyerJobDelete : public KeyerJob {

@@ -85,6 +85,10 @@ public:
     KeyerJobSimpleControl* createVideoStop(const String& mediaName, int port) const;
 
     const net::Ftp::LoginInfo& getLogin() const { return m_login; }
+    // Replaces the connection record that every job created afterwards copies. Jobs already
+    // created keep the record they were made with. Not guarded: set it on the thread that
+    // creates the jobs.
+    void setLogin(const net::Ftp::LoginInfo& login) { m_login = login; }
     const String& getChannel() const { return m_channel; }
     int getDeviceType() const { return m_deviceType; }
     int getConnectionKind() const { return m_kind; }

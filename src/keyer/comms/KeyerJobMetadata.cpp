@@ -499,11 +499,8 @@ int KeyerJobMetadata::process()
         if (!mediaPass())
             return 0;
     }
-    if (isAborted()) {
-        setError(Aborted);
-        m_status.setStatusText(String());
-        return 0;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return 1;
 }
 

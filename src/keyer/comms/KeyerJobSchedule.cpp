@@ -49,9 +49,7 @@ int KeyerJobSchedule::parseReply(const String& text, KeyerScheduleInfo& schedule
 int KeyerJobSchedule::process()
 {
     const bool set = getType() == Set;
-    m_status.setItemName(String());
-    m_status.setStatusText(set ? L"Initializing Schedule..." : L"Retrieving Schedule...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(set ? L"Initializing Schedule..." : L"Retrieving Schedule...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -59,10 +57,8 @@ int KeyerJobSchedule::process()
         return setResult(NoConnection, true);
     if (set) {
         int r = proxy->sendSiteCommand(L"schedule_disable " + m_mediaName, String());
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(DeviceError, true);
+        if (r == -1 || r == 1)
+            return setCommandFailure(r);
         String command = String::format(L"schedule %d %d %d %d %d %d %d %d %d %d %s", m_schedule.get(1),
                                         m_schedule.get(2), m_schedule.get(3), m_schedule.get(4), m_schedule.get(5),
                                         m_schedule.get(6), m_schedule.get(7), m_schedule.get(8), m_schedule.get(9),
@@ -70,10 +66,8 @@ int KeyerJobSchedule::process()
         // The schedule itself must have been taken: a device that refuses it keeps the media
         // with its schedule switched off, which the caller has to know.
         r = proxy->sendSiteCommand(command, String());
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(DeviceError, true);
+        if (r == -1 || r == 1)
+            return setCommandFailure(r);
         return 1;
     }
     net::Ftp::Reply reply;
@@ -98,14 +92,9 @@ int KeyerJobScheduleEnable::process()
     announceStatus(L"Enabling Schedule...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
-    net::FtpProxyObject* proxy = findConnection();
-    int r = proxy ? proxy->sendSiteCommand((m_enable ? L"schedule_enable " : L"schedule_disable ") + m_mediaName,
-                                           String())
-                  : -1;
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    int r = sendSiteCommand((m_enable ? L"schedule_enable " : L"schedule_disable ") + m_mediaName);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     return 1;
 }
 
@@ -131,9 +120,7 @@ bool KeyerJobRepeat::parseReply(const String& text, int& count)
 int KeyerJobRepeat::process()
 {
     const bool set = getType() == Set;
-    m_status.setItemName(String());
-    m_status.setStatusText(set ? L"Initializing Repeat Count..." : L"Retrieving Repeat Count...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(set ? L"Initializing Repeat Count..." : L"Retrieving Repeat Count...");
     if (!checkCommandText(m_mediaName, L"media name"))
         return 0;
     net::FtpProxyObject* proxy = findConnection();
@@ -141,10 +128,8 @@ int KeyerJobRepeat::process()
         return setResult(NoConnection, true);
     if (set) {
         int r = proxy->sendSiteCommand(String::format(L"setrepeat %d %s", m_count, m_mediaName.c_str()), String());
-        if (r == -1)
-            return setResult(NoConnection, true);
-        if (r == 1)
-            return setResult(DeviceError, true);
+        if (r == -1 || r == 1)
+            return setCommandFailure(r);
         return 1;
     }
     net::Ftp::Reply reply;

@@ -74,9 +74,7 @@ String KeyerJobSimpleControl::commandText(bool telnet) const
 
 int KeyerJobSimpleControl::process()
 {
-    m_status.setItemName(m_mediaName);
-    m_status.setStatusText(L"Sending control command...");
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(L"Sending control command...", m_mediaName);
     net::FtpProxyObject* proxy = findConnection();
     if (!proxy)
         return setResult(NoConnection, true) ? 1 : 0;
@@ -97,10 +95,8 @@ int KeyerJobSimpleControl::process()
         r = proxy->siteCommand(command, reply, String());
         proxy->setTimeout(previous);
     }
-    if (r == -1)
-        return setResult(NoConnection, true) ? 1 : 0;
-    if (r == 1)
-        return setResult(DeviceError, true) ? 1 : 0;
+    if (r == -1 || r == 1)
+        return setCommandFailure(r) ? 1 : 0;
     // The line client takes any line as a reply; one without a code is no answer to the
     // command, whatever it says.
     if (telnet && !reply.hasCode())

@@ -47,10 +47,8 @@ bool KeyerJobUpgrade::upload(const String& local, const String& remote)
     if (!proxy)
         return setResult(NoConnection, true);
     int r = proxy->upload(local, remote);
-    if (r == -1)
-        return setResult(NoConnection, true);
-    if (r == 1)
-        return setResult(DeviceError, true);
+    if (r == -1 || r == 1)
+        return setCommandFailure(r);
     // A device that took less than the whole file would restart into a broken image: the
     // size it reports must be the file's before anything else is sent.
     std::int64_t expected = localSize(local);
@@ -112,13 +110,7 @@ bool KeyerJobUpgrade::stage2(const String& folder)
     if (size >= 0)
         m_status.setTotal(static_cast<std::uint64_t>(size));
     notifyEvent(KeyerJobListener::StatusChanged);
-    int r = changeToRoot();
-    if (r == -1 || r == 1)
-        return setClientFailure(r);
-    net::FtpProxyObject* proxy = findConnection();
-    if (!proxy || !proxy->isLoggedIn() || !proxy->ftp())
-        return setResult(NoConnection, true);
-    r = proxy->changeDirectory(folder);
+    int r = changeToFolder(folder);
     if (r == -1 || r == 1)
         return setClientFailure(r);
     return upload(m_stage2Local, L"app");
@@ -133,11 +125,8 @@ bool KeyerJobUpgrade::waitForRestart()
     notifyEvent(KeyerJobListener::StatusChanged);
     const std::uint32_t start = platform::getTickCount();
     for (;;) {
-        if (isAborted()) {
-            setError(Aborted);
-            m_status.setStatusText(String());
-            return false;
-        }
+        if (isAborted())
+            return setResult(Aborted, false);
         if (proxy->login(m_login) == 0)
             return true;
         if (platform::getTickCount() - start >= m_restartTimeoutMs)

@@ -1,7 +1,6 @@
 #include "keyer/comms/KeyerJobUpload.h"
 
 #include "keyer/comms/KeyerJobCatalog.h"
-#include "platform/CopyFile.h"
 #include "platform/FileFind.h"
 #include "platform/Win32.h"
 
@@ -105,26 +104,9 @@ void KeyerJobUpload::onBytesSent(const char* buffer, int count)
 // ---------------------------------------------------------------------------------------
 // NAS share
 
-unsigned int KeyerJobUpload::copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                          std::uint64_t, unsigned int, unsigned int, void* data)
-{
-    KeyerJobUpload* job = static_cast<KeyerJobUpload*>(data);
-    job->m_status.setTotal(static_cast<std::uint32_t>(totalSize));
-    std::uint64_t step = transferred - job->m_copied;
-    job->m_copied = transferred;
-    while (step > 0) {
-        int piece = step > 0x40000000 ? 0x40000000 : static_cast<int>(step);
-        job->KeyerJob::onBytesReceived(nullptr, piece);
-        step -= static_cast<std::uint64_t>(piece);
-    }
-    return platform::ProgressContinue;
-}
-
 bool KeyerJobUpload::shareCopy()
 {
-    m_status.setItemName(m_remoteName);
-    m_status.setStatusText(uploadingText);
-    notifyEvent(KeyerJobListener::StatusChanged);
+    announceStatus(uploadingText, m_remoteName);
     m_status.setTotal(0);
 
     String root = m_shareRoot;
@@ -165,9 +147,8 @@ bool KeyerJobUpload::shareCopy()
         return false;
     }
 
-    m_copied = 0;
     int error = 0;
-    if (!platform::copyFileEx(m_localPath, destination, &KeyerJobUpload::copyProgress, this, nullptr, 0, &error)) {
+    if (!copyShareFile(m_localPath, destination, error)) {
         rLog(uploadChannel, "share copy to '%s' failed: %d", toUtf8(destination).c_str(), error);
         m_error = DeviceError;
         m_status.setStatusText(String::format(L"Unable to Upload File (Error:%d)", error));
@@ -233,11 +214,8 @@ bool KeyerJobUpload::telnetUpload()
     size_t fail = answered ? text.find(L"- FAIL:") : String::npos;
     if (fail != String::npos)
         return setDeviceError(text.substr(fail + 7));
-    if (isAborted()) {
-        m_error = Aborted;
-        m_status.setStatusText(String());
-        return false;
-    }
+    if (isAborted())
+        return setResult(Aborted, false);
     return setResult(NoConnection, true);
 }
 
@@ -318,9 +296,7 @@ bool KeyerJobUpload::ftpUpload()
 
     if (isAborted()) {
         deletePartial();
-        m_error = Aborted;
-        m_status.setStatusText(String());
-        return false;
+        return setResult(Aborted, false);
     }
     if (r == -1)
         return setResult(NoConnection, true);

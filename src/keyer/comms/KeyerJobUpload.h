@@ -41,9 +41,6 @@ public:
     bool ftpUpload();
 
 private:
-    // Share copy progress, as the copy routine reports it.
-    static unsigned int copyProgress(std::uint64_t totalSize, std::uint64_t transferred, std::uint64_t,
-                                     std::uint64_t, unsigned int, unsigned int, void* data);
     // Deletes the remote file, but only when the device had begun to take the data: a STOR
     // refused before that leaves the device's existing file as it was.
     void deletePartial();
@@ -58,7 +55,6 @@ private:
 
     bool m_transferring = false;
     bool m_transferStarted = false;
-    std::uint64_t m_copied = 0;
 };
 
 } // namespace ax

@@ -36,30 +36,12 @@ class Options:
     refuse_store = None
 
 
-def _take_options(argv):
-    rest = [argv[0]]
-    i = 1
-    while i < len(argv):
-        a = argv[i]
-        if a in ("--device-type", "--video-standard", "--synthetic-entries", "--refuse-store") \
-                and i + 1 < len(argv):
-            v = argv[i + 1]
-            if a == "--device-type":
-                Options.device_type = int(v)
-            elif a == "--refuse-store":
-                Options.refuse_store = v
-            elif a == "--video-standard":
-                Options.video_standard = v
-            else:
-                Options.synthetic_entries = int(v)
-            i += 2
-            continue
-        rest.append(a)
-        i += 1
-    argv[:] = rest
-
-
-_take_options(sys.argv)
+_sim.take_options(sys.argv, {
+    "--device-type": lambda v: setattr(Options, "device_type", int(v)),
+    "--video-standard": lambda v: setattr(Options, "video_standard", v),
+    "--synthetic-entries": lambda v: setattr(Options, "synthetic_entries", int(v)),
+    "--refuse-store": lambda v: setattr(Options, "refuse_store", v),
+})
 
 
 def _end_with_parent():
@@ -294,12 +276,7 @@ class JobsLineHandler(_BaseLineHandler):
             buf += data
 
     def start_upload(self, line):
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
-        name, _, arg = text.partition(" ")
+        name, _, arg = _sim.command_text(line).partition(" ")
         if name.upper() != "UPLOAD":
             return None
         _sim.journal("telnet", line)
@@ -335,11 +312,7 @@ class JobsLineHandler(_BaseLineHandler):
         return True
 
     def answer(self, line):
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
+        text = _sim.command_text(line)
         name = text.partition(" ")[0].upper()
         if name in CONTROL and not _sim.fault_for(name):
             _sim.journal("telnet", line)

@@ -11,6 +11,10 @@ its own:
   --upgrade-fault F       "short-store": an uploaded "app" keeps only half its bytes;
                           "verify": the device drops the new image at its restart;
                           "no-restart": the device never comes back after "reboot".
+  --users LIST            accounts the device holds at start: "name:password,name:password"
+                          (a name without ":password" gets the password "pw").
+  --max-users N           the device holds at most N accounts: a further USR_ADD answers an
+                          error (default: no limit).
 
 Device state: every file under the root is a media of the folder it sits in. Bracket
 devices (types other than 5, 10, 11) name folders "[name]" on disk; the lists give paths as
@@ -18,7 +22,7 @@ devices (types other than 5, 10, 11) name folders "[name]" on disk; the lists gi
 as cued or on air in the lists, "state" and "show sources".
 
 Commands added: FORMAT, BYPASS, PROD_INFO, SET_POSITION, SET (TAG/ROUTE), SETDAT, USR_LS
-(comma list), HOSTINFO, DEVICE_LS, GPI, SCHEDULE (-q and set), SCHEDULE_ENABLE,
+(comma list), USR_ADD and USR_RM (with the account limit and the preset accounts), HOSTINFO, DEVICE_LS, GPI, SCHEDULE (-q and set), SCHEDULE_ENABLE,
 SCHEDULE_DISABLE, GETREPEAT, SETREPEAT, CACHE_INFO, MEDIA_LS (-a, -p, -l), FONT_LS, SHOW
 sources, STATE, REBOOT; SIZE in any transfer type; RETR of "PrVw<media>" serves the media's preview image.
 """
@@ -40,32 +44,29 @@ class More:
     replies = {}
     restart_seconds = 0.3
     upgrade_fault = None
+    users = {}
+    max_users = None
 
 
-def _take_options(argv):
-    rest = [argv[0]]
-    i = 1
-    while i < len(argv):
-        a = argv[i]
-        if a in ("--product", "--reply", "--restart-seconds", "--upgrade-fault") and i + 1 < len(argv):
-            v = argv[i + 1]
-            if a == "--product":
-                More.product = v
-            elif a == "--reply":
-                name, _, text = v.partition("=")
-                More.replies[name.upper()] = text
-            elif a == "--restart-seconds":
-                More.restart_seconds = float(v)
-            else:
-                More.upgrade_fault = v
-            i += 2
-            continue
-        rest.append(a)
-        i += 1
-    argv[:] = rest
+def _take_reply(value):
+    name, _, text = value.partition("=")
+    More.replies[name.upper()] = text
 
 
-_take_options(sys.argv)
+def _take_users(value):
+    for entry in filter(None, value.split(",")):
+        name, _, password = entry.partition(":")
+        More.users[name] = password or "pw"
+
+
+_sim.take_options(sys.argv, {
+    "--product": lambda v: setattr(More, "product", v),
+    "--reply": _take_reply,
+    "--restart-seconds": lambda v: setattr(More, "restart_seconds", float(v)),
+    "--upgrade-fault": lambda v: setattr(More, "upgrade_fault", v),
+    "--users": _take_users,
+    "--max-users": lambda v: setattr(More, "max_users", int(v)),
+})
 
 
 def _device_type():
@@ -262,9 +263,34 @@ def cmd_setdat(device, arg):
     return Reply(200, "data set")
 
 
-def cmd_usr_ls(device, arg):
+def _accounts(device):
+    """The device's accounts, with the preset ones put in at the first use."""
     with device.lock:
-        names = sorted(device.users)
+        if not device.__dict__.get("accounts_preset"):
+            device.users.update(More.users)
+            device.accounts_preset = True
+    return device.users
+
+
+def cmd_usr_add(device, arg):
+    accounts = _accounts(device)
+    name = arg.split(" ")[0]
+    with device.lock:
+        full = More.max_users is not None and name not in accounts and len(accounts) >= More.max_users
+    if full:
+        return Reply(550, "USR_ADD - ERROR: maximum of %d users" % More.max_users)
+    return _sim.cmd_usr_add(device, arg)
+
+
+def cmd_usr_rm(device, arg):
+    _accounts(device)
+    return _sim.cmd_usr_rm(device, arg)
+
+
+def cmd_usr_ls(device, arg):
+    accounts = _accounts(device)
+    with device.lock:
+        names = sorted(accounts)
     if not names:
         return Reply(200, "No users have been added")
     return Reply(200, ", ".join(names))
@@ -371,6 +397,8 @@ MORE = {
     "SET": cmd_set,
     "SETDAT": cmd_setdat,
     "USR_LS": cmd_usr_ls,
+    "USR_ADD": cmd_usr_add,
+    "USR_RM": cmd_usr_rm,
     "HOSTINFO": cmd_hostinfo,
     "DEVICE_LS": cmd_device_ls,
     "GPI": cmd_gpi,

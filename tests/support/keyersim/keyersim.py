@@ -143,6 +143,22 @@ class Settings:
     refuse_login = False
 
 
+def take_options(argv, handlers):
+    """Takes the "--name value" pairs a module of device commands knows out of argv, giving
+    each value to handlers[name]; the rest stays for the options parser."""
+    rest = [argv[0]]
+    i = 1
+    while i < len(argv):
+        a = argv[i]
+        if a in handlers and i + 1 < len(argv):
+            handlers[a](argv[i + 1])
+            i += 2
+            continue
+        rest.append(a)
+        i += 1
+    argv[:] = rest
+
+
 def fault_for(name):
     return Settings.faults.get(name.upper()) or Settings.faults.get("*")
 
@@ -269,6 +285,17 @@ def add_site_commands(handler):
 # ---------------------------------------------------------------------------------------
 # Command line
 
+def command_text(line):
+    """A command line without its "<channel> " and "site " in front: the command and its
+    argument."""
+    text = line
+    if text.startswith("<") and "> " in text:
+        text = text.split("> ", 1)[1]
+    if text.lower().startswith("site "):
+        text = text[5:]
+    return text
+
+
 class LineHandler(socketserver.BaseRequestHandler):
     device = None
 
@@ -294,12 +321,7 @@ class LineHandler(socketserver.BaseRequestHandler):
 
     def answer(self, line):
         journal("telnet", line)
-        text = line
-        if text.startswith("<") and "> " in text:
-            text = text.split("> ", 1)[1]
-        if text.lower().startswith("site "):
-            text = text[5:]
-        name, _, arg = text.partition(" ")
+        name, _, arg = command_text(line).partition(" ")
         name = name.upper()
         if name == "QUIT":
             self.send("221 bye\r\n")
