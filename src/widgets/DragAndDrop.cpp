@@ -241,7 +241,9 @@ void DragAndDrop::endDragImage()
     if (!s.image)
         return;
     removeTracker();
-    s.image->EndDrag();
+    // Not EndDrag: it releases a mouse capture that the image gave up when the drag
+    // began (see doDragDrop), and releasing a capture not held is a fault of its own.
+    s.image->Hide();
     delete s.image;
     s.image = nullptr;
     s.imageShown = false;
@@ -287,6 +289,11 @@ void DragAndDrop::doDragDrop(wxWindow* source, const wxPoint& point, const wxArr
             effect->getHotSpot(point, source, hotSpot);
             if (s.image) {
                 if (s.image->BeginDrag(hotSpot, source, true)) {
+                    // The image captures the mouse, but the platform drag takes the pointer
+                    // as soon as it starts and the capture would be lost under the source's
+                    // feet; the tracker moves the image from the pointer position instead.
+                    if (wxWindow::GetCapture() == source)
+                        source->ReleaseMouse();
                     s.imageShown = true;
                     s.image->Show();
                     s.image->Move(hotSpot);

@@ -725,4 +725,79 @@ TEST(TreeDragEffect, DragImageOfTheDraggedItemKeepsThePointerOnTheSameSpotOfItsL
     EXPECT_EQ(hot, wxPoint(start.x - label.x + 22, start.y - label.y));
 }
 
+TEST(TreeDragEffect, DragImageOfARealDragFollowsThePointerWithoutHoldingTheMouse)
+{
+    guitest::Frame frame;
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* tree = new wxTreeCtrl(frame.panel(), wxID_ANY, wxDefaultPosition, wxSize(200, 200));
+    wxTreeItemId root = tree->AddRoot(wxS("Devices"));
+    wxTreeItemId item = tree->AppendItem(root, wxS("Studio A"));
+    tree->Expand(root);
+    auto* list = makeList(frame.panel(), wxS("row"), 3);
+    sizer->Add(tree, 0, wxALL, 4);
+    sizer->Add(list, 0, wxALL, 4);
+    frame.panel()->SetSizer(sizer);
+    frame->Layout();
+    frame.panel()->Layout();
+    Owner owner;
+    wx::DragAndDrop dnd(&owner, wx::DragAndDrop::CopyOnly);
+    dnd.showDragImage = true;
+    dnd.addWindow(tree, new wx::TreeDragEffect(false, false, false, {}, {}, false));
+    dnd.addWindow(list, new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, {tree}));
+    frame.show();
+
+    // A capture the toolkit takes away unhandled is reported as an assertion: recorded
+    // here instead of stopping the run.
+    static std::vector<std::string> asserts;
+    asserts.clear();
+    wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString& cond, const wxString& msg) {
+            asserts.push_back((cond + wxS(": ") + msg).ToStdString());
+        });
+
+    wxUIActionSimulator sim;
+    const wxPoint to = listRowWindowScreen(list, wxPoint(40, 40));
+    bool imageDuringDrag = false;
+    wxTimer mover;
+    int step = 0;
+    mover.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!wx::DragAndDrop::getDragWindow())
+            return;
+        imageDuringDrag = imageDuringDrag || wx::DragAndDrop::getDragImage() != nullptr;
+        if (++step < 6) {
+            sim.MouseMove(to + wxPoint(step - 6, 0));
+        } else {
+            sim.MouseUp();
+            mover.Stop();
+        }
+    });
+    bool started = false;
+    tree->Bind(wxEVT_TREE_BEGIN_DRAG, [&](wxTreeEvent& e) {
+        started = true;
+        mover.Start(40);
+        wxArrayString strings;
+        strings.Add(tree->GetItemText(e.GetItem()));
+        dnd.doDragDrop(tree, e.GetPoint(), strings);
+    });
+    const wxPoint from = tree->ClientToScreen(findInRow(tree, item, wxTREE_HITTEST_ONITEMLABEL));
+    sim.MouseMove(from);
+    guitest::flush();
+    sim.MouseDown();
+    guitest::flush();
+    for (int i = 1; i <= 12 && !started; ++i) {
+        sim.MouseMove(from + wxPoint(i * 3, i));
+        guitest::flush();
+    }
+    const bool dropped = guitest::waitFor([&] { return !owner.calls.empty() && owner.calls.back() == "onDrop"; }, 5000);
+    mover.Stop();
+    sim.MouseUp();
+    wxSetAssertHandler(previous);
+    ASSERT_TRUE(dropped) << "drag started: " << started;
+    EXPECT_EQ(owner.dropTarget, list);
+    EXPECT_TRUE(imageDuringDrag);
+    EXPECT_EQ(wx::DragAndDrop::getDragImage(), nullptr);
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    EXPECT_TRUE(asserts.empty()) << asserts.front();
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "permissionFramework/LoginState.h"
 #include "threads/Scheduler.h"
 #include "widgets/DockArt.h"
+#include "widgets/DragEffects.h"
 
 #include <wx/display.h>
 #include <wx/fileconf.h>
@@ -18,6 +19,7 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 #include <wx/wfstream.h>
 #include <wx/xrc/xmlres.h>
 
@@ -57,6 +59,7 @@ wxBEGIN_EVENT_TABLE(AppFrame, wxFrame)
     EVT_MENU(XRCID("ID_REMOVE"), AppFrame::onMemberRemove)
     EVT_MENU(wxID_SAVE, AppFrame::onSave)
     EVT_MENU(wxID_UNDO, AppFrame::onUndo)
+    EVT_TREE_BEGIN_DRAG(kTreeId, AppFrame::onTreeBeginDrag)
     EVT_TREE_ITEM_RIGHT_CLICK(kTreeId, AppFrame::onTreeItemMenu)
     EVT_TREE_KEY_DOWN(kTreeId, AppFrame::onTreeKeyDown)
     EVT_TREE_SEL_CHANGED(kTreeId, AppFrame::onTreeSelChanged)
@@ -108,6 +111,9 @@ AppFrame::~AppFrame()
     // The store outlives the frame: it must not call a destroyed listener.
     if (m_store && m_store->getListener() == this)
         m_store->setListener(nullptr);
+    // The coordinator goes first: its drop targets must not call back into a frame that
+    // is being taken apart.
+    m_dragAndDrop.reset();
     if (m_entityNotebook && m_entityNotebook->GetPageCount() > 0)
         m_entityNotebook->DeletePage(0);
     m_aui.UnInit();
@@ -167,6 +173,7 @@ void AppFrame::onStartup(wxCommandEvent& event)
     auto* splash = dynamic_cast<wxWindow*>(event.GetEventObject());
     guarded([&] {
         buildTree();
+        setupDragAndDrop();
         m_tree->SelectItem(m_tree->GetRootItem());
         m_editNotebook->clear();
     });
@@ -672,6 +679,150 @@ void AppFrame::onUpdateMemberCommands(wxUpdateUIEvent& event)
         event.SetText(add ? wxS("Add to Group") : wxS("Remove from Group"));
     else
         event.SetText(add ? wxS("Add Group Member") : wxS("Remove Group Member"));
+}
+
+// --- drag and drop
+
+void AppFrame::setupDragAndDrop()
+{
+    if (m_dragAndDrop)
+        return;
+    m_dragAndDrop.reset(new wx::DragAndDrop(this, wx::DragAndDrop::AllowMove));
+    m_dragAndDrop->showDragImage = true;
+    // The page's own list: its XRC placeholder carries the same window id and would be
+    // found first by a search for the id.
+    m_memberList = m_editNotebook->getMembersPage()->GetMemberList();
+    auto* list = new wx::ListDragEffect(false, wx::ListDragEffect::Vertical, { m_tree });
+    list->setDelay(wx::DragTimer::ListScroll, 100);
+    m_dragAndDrop->addWindow(m_memberList, list);
+    // The tree only starts drags: it accepts no source, itself included.
+    m_dragAndDrop->addWindow(m_tree, new wx::TreeDragEffect(false, false, false, {}, {}, false));
+    auto* book = new wx::NotebookDragEffect(true, { m_tree });
+    book->setDelay(wx::DragTimer::NotebookSwitch, 500);
+    m_dragAndDrop->addWindow(m_editNotebook->getNotebook(), book);
+
+    // This tree selects an item when the button goes down, so a drag would first make the
+    // dragged entity the edited one and then refuse it as a member of itself. A press on
+    // an item therefore selects it only when the button comes up without a drag, and a
+    // drag leaves the edited entity where it is.
+    m_tree->Bind(wxEVT_LEFT_DOWN, &AppFrame::onTreeLeftDown, this);
+    m_tree->Bind(wxEVT_MOTION, &AppFrame::onTreeMotion, this);
+    m_tree->Bind(wxEVT_LEFT_UP, &AppFrame::onTreeLeftUp, this);
+}
+
+void AppFrame::onTreeLeftDown(wxMouseEvent& event)
+{
+    m_pressedItem = wxTreeItemId();
+    int flags = 0;
+    wxTreeItemId item = m_tree->HitTest(event.GetPosition(), flags);
+    if (!item.IsOk() || !(flags & (wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMICON)) || event.ShiftDown()
+        || event.CmdDown()) {
+        event.Skip();
+        return;
+    }
+    m_pressedItem = item;
+    m_pressPoint = event.GetPosition();
+    m_tree->SetFocus();
+}
+
+void AppFrame::onTreeMotion(wxMouseEvent& event)
+{
+    if (!event.Dragging()) {
+        event.Skip();
+        return;
+    }
+    // Drags start here only, from the pressed item; the tree's own start would name the
+    // selected item instead.
+    if (!m_pressedItem.IsOk() || !event.LeftIsDown())
+        return;
+    int threshold = wxSystemSettings::GetMetric(wxSYS_DRAG_X, m_tree);
+    if (threshold <= 0)
+        threshold = 3;
+    const wxPoint moved = event.GetPosition() - m_pressPoint;
+    if (std::abs(moved.x) <= threshold && std::abs(moved.y) <= threshold)
+        return;
+    wxTreeItemId item = m_pressedItem;
+    m_pressedItem = wxTreeItemId();
+    wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, m_tree, item);
+    begin.SetPoint(m_pressPoint);
+    m_tree->GetEventHandler()->ProcessEvent(begin);
+}
+
+void AppFrame::onTreeLeftUp(wxMouseEvent& event)
+{
+    wxTreeItemId item = m_pressedItem;
+    m_pressedItem = wxTreeItemId();
+    if (item.IsOk() && item != m_tree->GetSelection())
+        m_tree->SelectItem(item);
+    event.Skip();
+}
+
+void AppFrame::onTreeBeginDrag(wxTreeEvent& event)
+{
+    if (!m_dragAndDrop)
+        return;
+    wxTreeItemId item = event.GetItem();
+    wxTreeItemId root = m_tree->GetRootItem();
+    if (!item.IsOk() || item == root)
+        return;
+    wxTreeItemId parent = m_tree->GetItemParent(item);
+    // Only users and groups: no folder, no policy.
+    if (parent == root || parent == findItem(wxS("/Policies/")))
+        return;
+    wxArrayString texts;
+    texts.Add(m_tree->GetItemText(item));
+    m_dragItem = item;
+    m_dragAndDrop->doDragDrop(m_tree, event.GetPoint(), texts);
+}
+
+bool AppFrame::canDrop(wxWindow* target)
+{
+    wxEditMemberPanel* page = m_editNotebook->getMembersPage();
+    const bool onList = target == m_memberList;
+    if (!onList && target != m_editNotebook->getNotebook())
+        return true;
+    if (!m_dragItem.IsOk())
+        return false;
+    const wxString draggedName = m_tree->GetItemText(m_dragItem);
+    ax::Entity* dragged = m_store->findEntity(toStore(draggedName));
+    wxTreeItemId sel = m_tree->GetSelection();
+    ax::Entity* selected = sel.IsOk() ? m_store->findEntity(toStore(m_tree->GetItemText(sel))) : nullptr;
+    auto* draggedGroup = dynamic_cast<ax::Group*>(dragged);
+    // A group that already holds the edited entity cannot become its member too: each
+    // would then hold the other. The notebook takes the drops the list refuses for the
+    // other rules, and answers them with a message.
+    if (draggedGroup && selected && draggedGroup->hasMember(selected))
+        return false;
+    if (!onList)
+        return true;
+    if (page->HasEntityRow(draggedName) || sel == m_dragItem || !dragged || !selected)
+        return false;
+    if (dragged->kind() == ax::Entity::UserKind)
+        return selected->kind() == ax::Entity::GroupKind;
+    return true;
+}
+
+bool AppFrame::onDrop(wxWindow*, int, int, wxArrayString& strings)
+{
+    ax::Entity* shown = m_editNotebook->getStoredEntity();
+    if (!shown || strings.empty())
+        return false;
+    ax::Entity* dropped = m_store->findEntity(toStore(strings[0]));
+    if (!dropped)
+        return false;
+    // The messages wait until the drag has ended: a modal box inside the drop would hold
+    // up the end of the drag.
+    if (dropped == shown) {
+        CallAfter([this] { showError(this, wxS("Invalid Relationship. A user cannot be a member of itself.")); });
+        return false;
+    }
+    if (dropped->kind() == ax::Entity::UserKind && shown->kind() == ax::Entity::UserKind) {
+        CallAfter([this] { showError(this, wxS("Invalid Relationship. A user cannot be a member of another user.")); });
+        return false;
+    }
+    m_editNotebook->getMembersPage()->AddEntityRow(dropped);
+    m_dragItem = wxTreeItemId();
+    return true;
 }
 
 // --- tree

@@ -5,6 +5,7 @@
 
 #include "EntityEditNotebook.h"
 #include "permissionFramework/UserManager.h"
+#include "widgets/DragAndDrop.h"
 #include "widgets/TreePathsCtrl.h"
 
 #include <wx/aui/framemanager.h>
@@ -27,7 +28,7 @@ constexpr int kTreeId = 3;
 
 wxImageList* createEntityImageList(const wxString& runtimeDir);
 
-class AppFrame : public wxFrame, public ax::UserManagerListener {
+class AppFrame : public wxFrame, public ax::UserManagerListener, public wx::DragAndDropListener {
 public:
     AppFrame();
     ~AppFrame() override;
@@ -42,6 +43,11 @@ public:
     void onEntityRenamed(const ax::String& oldName, const ax::String& newName) override;
     void onMemberAdded(ax::Group* group, ax::Entity* member) override;
     void onMemberRemoved(ax::Group* group, ax::Entity* member) override;
+
+    // wx::DragAndDropListener: users and groups dragged from the tree onto the members
+    // page's list or the edit notebook become rows of the members page.
+    bool canDrop(wxWindow* target) override;
+    bool onDrop(wxWindow* target, int x, int y, wxArrayString& strings) override;
 
     static wx::TreePath entityPath(const ax::Entity& entity);
     void buildTree();
@@ -60,6 +66,7 @@ public:
     wxCommandProcessor* getCommandProcessor() const { return m_commands.get(); }
     threads::Scheduler* getScheduler() const { return m_scheduler.get(); }
     wxAuiManager& getAuiManager() { return m_aui; }
+    wxTreeItemId getDraggedItem() const { return m_dragItem; }
     // The tree item of the path below the root; invalid when there is none.
     wxTreeItemId findItem(const wxString& path) const;
 
@@ -77,6 +84,7 @@ public:
     void onDeviceSecurity(wxCommandEvent& event);
     void onMemberAdd(wxCommandEvent& event);
     void onMemberRemove(wxCommandEvent& event);
+    void onTreeBeginDrag(wxTreeEvent& event);
     void onTreeItemMenu(wxTreeEvent& event);
     void onTreeKeyDown(wxTreeEvent& event);
     void onTreeSelChanged(wxTreeEvent& event);
@@ -95,6 +103,10 @@ private:
     // event loop.
     template <class F>
     void guarded(F&& body);
+    void setupDragAndDrop();
+    void onTreeLeftDown(wxMouseEvent& event);
+    void onTreeMotion(wxMouseEvent& event);
+    void onTreeLeftUp(wxMouseEvent& event);
 
     wxAuiManager m_aui;
     wxAuiNotebook* m_entityNotebook = nullptr;
@@ -103,6 +115,13 @@ private:
     std::unique_ptr<EntityEditNotebook> m_editNotebook;
     std::unique_ptr<wxCommandProcessor> m_commands;
     std::unique_ptr<threads::Scheduler> m_scheduler;
+    std::unique_ptr<wx::DragAndDrop> m_dragAndDrop;
+    wxWindow* m_memberList = nullptr;
+    wxTreeItemId m_dragItem;
+    // A press on an item that may become a drag; the item is selected when the button
+    // goes up without one.
+    wxTreeItemId m_pressedItem;
+    wxPoint m_pressPoint;
     ax::UserManager* m_store = nullptr;
 
     wxDECLARE_EVENT_TABLE();

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Messages.h"
+#include "TextConversion.h"
 #include "widgets/XrcPanel.h"
 
 #include <wx/sizer.h>
@@ -12,16 +13,6 @@
 namespace userdesk {
 
 namespace {
-
-ax::String toStore(const wxString& text)
-{
-    return ax::String(text.ToStdWstring());
-}
-
-wxString toWx(const ax::String& text)
-{
-    return wxString(static_cast<const std::wstring&>(text));
-}
 
 constexpr size_t kDescriptionLimit = 200;
 
@@ -44,6 +35,12 @@ wxEditPanel::wxEditPanel(wxWindow* parent, const wxString& name, const char* res
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_resource, 1, wxEXPAND | wxALL, 16);
     SetSizer(sizer);
+}
+
+void wxEditPanel::ReleaseEntity()
+{
+    m_stored = nullptr;
+    m_copy = nullptr;
 }
 
 void wxEditPanel::SetMessage(const wxString& text)
@@ -209,81 +206,6 @@ bool wxEditGeneralPanel::Validate()
     return true;
 }
 
-// --- members page
-
-wxEditMemberPanel::wxEditMemberPanel(wxWindow* parent, const wxString& name)
-    : wxEditPanel(parent, name, "ID_EDIT_MEMBER")
-{
-    m_list = new wxListBox(m_resource, wxXmlResource::GetXRCID("ID_MEMBERLIST"), wxDefaultPosition, wxSize(200, 300),
-                           0, nullptr, wxLB_EXTENDED);
-    if (!wxXmlResource::Get()->AttachUnknownControl(wxS("ID_MEMBERLIST"), m_list, m_resource)) {
-        auto* sizer = m_resource->GetSizer();
-        if (sizer)
-            sizer->Add(m_list, 1, wxEXPAND);
-    }
-    // Changing memberships on this page comes with the member selection dialog; until
-    // then the buttons stay off.
-    if (wxWindow* add = m_resource->FindWindow(wxID_ADD))
-        add->Disable();
-    if (wxWindow* remove = m_resource->FindWindow(wxID_REMOVE))
-        remove->Disable();
-}
-
-void wxEditMemberPanel::SetEntity(ax::Entity* workingCopy, ax::Entity* storedEntity)
-{
-    m_copy = workingCopy;
-    m_stored = storedEntity;
-    m_edited = false;
-    TransferDataToWindow();
-}
-
-bool wxEditMemberPanel::TransferDataToWindow()
-{
-    m_list->Clear();
-    if (!m_copy)
-        return false;
-    if (auto* g = dynamic_cast<ax::Group*>(m_copy)) {
-        for (const auto& m : g->getMembers())
-            m_list->Append(toWx(m.second->getName()));
-    } else if (m_stored) {
-        std::vector<ax::Group*> groups;
-        store().getParentGroups(*m_stored, groups);
-        for (ax::Group* g : groups)
-            m_list->Append(toWx(g->getName()));
-    }
-    return true;
-}
-
-void wxEditMemberPanel::AddEntityRow(ax::Entity* entity)
-{
-    wxString text = toWx(entity->getName());
-    if (m_list->FindString(text, true) == wxNOT_FOUND)
-        m_list->Append(text);
-}
-
-void wxEditMemberPanel::RemoveEntityRow(ax::Entity* entity)
-{
-    int row = m_list->FindString(toWx(entity->getName()), true);
-    if (row != wxNOT_FOUND)
-        m_list->Delete(row);
-}
-
-void wxEditMemberPanel::onAdd(wxCommandEvent&)
-{
-}
-
-void wxEditMemberPanel::onRemove(wxCommandEvent&)
-{
-}
-
-std::vector<ax::Group*> wxEditMemberPanel::GetPendingGroups() const
-{
-    std::vector<ax::Group*> groups;
-    if (m_stored)
-        store().getParentGroups(*m_stored, groups);
-    return groups;
-}
-
 // --- FTP page
 
 wxEditFtpPanel::wxEditFtpPanel(wxWindow* parent, const wxString& name)
@@ -308,68 +230,62 @@ bool wxEditFtpPanel::TransferDataToWindow()
     auto* u = dynamic_cast<ax::User*>(m_copy);
     if (!u)
         return false;
+    m_resource->Freeze();
     m_user->ChangeValue(toWx(u->getFtpHandle()));
-    m_password->ChangeValue(toWx(u->getFtpPassword()));
-    m_confirmation->ChangeValue(toWx(u->getFtpPassword()));
+    // A password still sealed could not be opened with this installation's key: it is
+    // kept as it is unless a new one is typed.
+    m_sealedHeld = ax::UserStoreCrypto::isSealed(u->getFtpPassword());
+    m_shownPassword = m_sealedHeld ? wxString() : toWx(u->getFtpPassword());
+    m_password->ChangeValue(m_shownPassword);
+    m_confirmation->ChangeValue(m_shownPassword);
+    m_resource->Thaw();
     return true;
+}
+
+bool wxEditFtpPanel::passwordTyped() const
+{
+    return m_password->GetValue() != m_shownPassword || m_confirmation->GetValue() != m_shownPassword;
+}
+
+bool wxEditFtpPanel::allEmpty() const
+{
+    return m_user->GetValue().empty() && m_password->GetValue().empty() && m_confirmation->GetValue().empty();
 }
 
 bool wxEditFtpPanel::TransferDataFromWindow()
 {
+    if (!m_copy)
+        return false;
     auto* u = dynamic_cast<ax::User*>(m_copy);
     if (!u)
-        return false;
+        return true;
     u->setFtpHandle(toStore(m_user->GetValue()));
-    u->setFtpPassword(toStore(m_password->GetValue()));
+    if (allEmpty() || passwordTyped() || !m_sealedHeld)
+        u->setFtpPassword(toStore(m_password->GetValue()));
     return true;
 }
 
 bool wxEditFtpPanel::Validate()
 {
+    if (allEmpty())
+        return true;
+    if (m_user->GetValue().empty()) {
+        showError(this, wxS("FTP Username must not be blank."));
+        return false;
+    }
     if (m_password->GetValue() != m_confirmation->GetValue()) {
-        showError(this, wxS("Passwords must be the same."));
+        showError(this, wxS("FTP Passwords must be the same."));
         return false;
     }
-    return true;
-}
-
-// --- permissions page
-
-wxEditPermissionPanel::wxEditPermissionPanel(wxWindow* parent, const wxString& name)
-    : wxEditPanel(parent, name, "ID_EDIT_PERMISSION")
-{
-    m_list = new wxListBox(m_resource, wxXmlResource::GetXRCID("ID_PERMISSIONLIST"), wxDefaultPosition,
-                           wxSize(200, 300));
-    if (!wxXmlResource::Get()->AttachUnknownControl(wxS("ID_PERMISSIONLIST"), m_list, m_resource)) {
-        if (auto* sizer = m_resource->GetSizer())
-            sizer->Add(m_list, 1, wxEXPAND);
+    // A sealed password the fields do not show is not checked again unless a new one is
+    // typed: the rules apply to what is being set.
+    if (passwordTyped() || !m_sealedHeld) {
+        ax::String message;
+        if (!store().checkPasswordPolicy(toStore(m_password->GetValue()), message)) {
+            showError(this, toWx(message));
+            return false;
+        }
     }
-}
-
-void wxEditPermissionPanel::SetEntity(ax::Entity* workingCopy, ax::Entity* storedEntity)
-{
-    m_copy = workingCopy;
-    m_stored = storedEntity;
-    m_policy = workingCopy ? workingCopy->getPermissions() : nullptr;
-    TransferDataToWindow();
-}
-
-void wxEditPermissionPanel::SetPolicy(ax::PermissionManager* policy, ax::Entity* entity)
-{
-    m_copy = entity;
-    m_stored = nullptr;
-    m_policy = policy;
-    TransferDataToWindow();
-}
-
-bool wxEditPermissionPanel::TransferDataToWindow()
-{
-    m_list->Clear();
-    if (!m_policy)
-        return false;
-    for (const auto& c : m_policy->categories())
-        for (const auto& p : *c.second)
-            m_list->Append(toWx(c.first) + wxS(" / ") + toWx(p.first) + wxS(": ") + toWx(p.second->valueText()));
     return true;
 }
 

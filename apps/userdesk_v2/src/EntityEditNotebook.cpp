@@ -142,7 +142,7 @@ void EntityEditNotebook::showPolicy(ax::PermissionManager* policy, const ax::Str
         m_permissions->Show();
     }
     m_permissions->SetMessage(kPermissionsPolicy);
-    m_permissions->SetPolicy(m_policyCopy.get(), nullptr);
+    m_permissions->SetPolicy(m_policyCopy.get());
     m_notebook->Refresh();
     m_notebook->Show();
     m_notebook->Thaw();
@@ -154,6 +154,7 @@ void EntityEditNotebook::clear()
 {
     m_stored = nullptr;
     m_storedPolicy = nullptr;
+    releasePages();
     m_copy.reset();
     m_policyCopy.reset();
     m_notebook->Hide();
@@ -166,7 +167,7 @@ void EntityEditNotebook::rebindPages()
     // The pages keep their typed values; only the object behind them is new.
     m_copy->setListener(nullptr);
     m_general->SetEntity(m_copy.get(), m_stored);
-    m_members->SetEntity(m_copy.get(), m_stored);
+    m_members->RebindEntity(m_copy.get(), m_stored);
     if (m_copy->kind() == ax::Entity::UserKind)
         m_ftp->SetEntity(m_copy.get(), m_stored);
     else
@@ -175,10 +176,18 @@ void EntityEditNotebook::rebindPages()
 
 void EntityEditNotebook::forgetStored()
 {
-    // The command now decides the life of the stored entity or policy, so the notebook
-    // keeps no pointer to it until the next item is shown.
+    // The command now decides the life of the stored entity or policy, so neither the
+    // notebook nor its pages keep a pointer to it until the next item is shown.
     m_stored = nullptr;
     m_storedPolicy = nullptr;
+    releasePages();
+}
+
+void EntityEditNotebook::releasePages()
+{
+    for (wxEditPanel* page : { static_cast<wxEditPanel*>(m_general), static_cast<wxEditPanel*>(m_members),
+                               static_cast<wxEditPanel*>(m_ftp), static_cast<wxEditPanel*>(m_permissions) })
+        page->ReleaseEntity();
 }
 
 bool EntityEditNotebook::isModified() const
@@ -227,8 +236,12 @@ bool EntityEditNotebook::commit(bool storeIt)
             }
             std::vector<ax::Group*> oldGroups;
             s.getParentGroups(*m_stored, oldGroups);
+            // The command gets a copy of the pending list: a refused command is deleted with
+            // it, and the page keeps its own until the command has been accepted.
             auto* command = new UndoRedoUpdateUser(wxS("Update User"), static_cast<ax::User*>(m_stored),
-                                                   static_cast<ax::User*>(m_copy.get()), m_members->GetPendingGroups(),
+                                                   static_cast<ax::User*>(m_copy.get()),
+                                                   m_members->HasPendingGroups() ? m_members->GetPendingGroups()
+                                                                                 : oldGroups,
                                                    oldGroups, s);
             // A refused command is deleted by the processor, and with it the copy it held:
             // the notebook keeps its own copy until the command has been accepted.
@@ -272,7 +285,7 @@ bool EntityEditNotebook::commit(bool storeIt)
         auto* command = new UndoRedoPolicy(wxS("Update Policy"), m_storedPolicy, copy, m_topic, s);
         if (!m_processor->Submit(command, true)) {
             m_policyCopy = std::move(keep);
-            m_permissions->SetPolicy(m_policyCopy.get(), nullptr);
+            m_permissions->SetPolicy(m_policyCopy.get());
             showError(m_container, wxS("Unable to update the policy."));
             return false;
         }

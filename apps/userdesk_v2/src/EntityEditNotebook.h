@@ -50,6 +50,8 @@ private:
     void removePage(wxWindow* page);
     void rebindPages();
     void forgetStored();
+    // The pages let go of the entity or policy they showed; what they show stays.
+    void releasePages();
 
     wxPanel* m_container;
     wxAuiNotebook* m_notebook;

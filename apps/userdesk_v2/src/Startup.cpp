@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "AppFrame.h"
 #include "Messages.h"
+#include "TextConversion.h"
 #include "permissionFramework/LoginState.h"
 #include "permissionFramework/UserManager.h"
 #include "widgets/DockArt.h"
@@ -15,20 +16,6 @@
 #include <wx/xrc/xmlres.h>
 
 namespace userdesk {
-
-namespace {
-
-wxString toWx(const ax::String& text)
-{
-    return wxString(static_cast<const std::wstring&>(text));
-}
-
-ax::String toStore(const wxString& text)
-{
-    return ax::String(text.ToStdWstring());
-}
-
-} // namespace
 
 AppFrame* startUserdesk()
 {
