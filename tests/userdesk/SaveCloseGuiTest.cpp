@@ -130,7 +130,7 @@ protected:
             messages.push_back(text);
             return wxOK;
         });
-        setSavePresenter([this](wx::wxSaveDialog& dialog) {
+        setModalRunner([this](wxDialog& dialog) {
             asked.push_back(dialog.GetTitle() + wxS("|") + dialog.GetName());
             return saveAnswer;
         });
@@ -146,7 +146,7 @@ protected:
         }
         chmod((runtime.folder() + "data").c_str(), 0700);
         fs::current_path(previousDir);
-        setSavePresenter(nullptr);
+        setModalRunner(nullptr);
         setMessagePresenter(nullptr);
         appContext().store = nullptr;
     }
@@ -478,7 +478,7 @@ private:
 TEST_F(SaveClose, SaveDialogEndsWithTheIdOfTheButtonPressed)
 {
     open();
-    setSavePresenter(nullptr);
+    setModalRunner(nullptr);
     for (int id : { wxID_YES, wxID_NO, wxID_CANCEL }) {
         SCOPED_TRACE(id);
         SaveDialogDriver driver(id);

@@ -52,29 +52,10 @@ void wxSaveDialog::onButton(wxCommandEvent& event)
 
 namespace userdesk {
 
-namespace {
-
-SavePresenter& presenter()
-{
-    static SavePresenter p;
-    return p;
-}
-
-} // namespace
-
 int askToSave(wxWindow* parent)
 {
     wx::wxSaveDialog dialog(parent, kCaption, wxS("wxSaveDialog"));
-    if (presenter())
-        return presenter()(dialog);
-    return dialog.ShowModal();
-}
-
-SavePresenter setSavePresenter(SavePresenter p)
-{
-    SavePresenter old = presenter();
-    presenter() = std::move(p);
-    return old;
+    return showModal(dialog);
 }
 
 } // namespace userdesk

@@ -5,7 +5,6 @@
 
 #include <wx/dialog.h>
 
-#include <functional>
 
 namespace wx {
 
@@ -25,13 +24,9 @@ private:
 
 namespace userdesk {
 
-// Returns the id of the button pressed, as wx::wxSaveDialog::ShowModal does.
-using SavePresenter = std::function<int(wx::wxSaveDialog& dialog)>;
-
-// Builds the dialog as the frame shows it (title "Lumivo", name "wxSaveDialog") and
-// returns the id of the button pressed.
+// Builds the dialog as the frame shows it (title "Lumivo", name "wxSaveDialog"), shows it
+// through showModal (so a test's modal runner answers it) and returns the id of the button
+// pressed.
 int askToSave(wxWindow* parent);
-// Replaces the presenter (an empty one restores the modal dialog); returns the previous one.
-SavePresenter setSavePresenter(SavePresenter presenter);
 
 } // namespace userdesk
