@@ -302,6 +302,9 @@ TEST(KeyerJobUpload, NasUploadCopiesOntoTheMountedShareWithProgress)
         {"folder going up", share.path().string(), "../..", "x.vlg", "Destination outside the share"},
         {"absolute folder", share.path().string(), "/etc", "x.vlg", "Destination outside the share"},
         {"name with a folder", share.path().string(), "clips", "../x.vlg", "Destination outside the share"},
+        {"name of the folder itself", share.path().string(), "clips", ".", "Destination outside the share"},
+        {"control character in the name", share.path().string(), "clips", "x\n.vlg", "Destination outside the share"},
+        {"control character in the folder", share.path().string(), "cl\tips", "x.vlg", "Destination outside the share"},
         {"network name", "\\\\server\\media", "clips", "x.vlg", "The share root must be"},
         {"missing folder", share.path().string(), "nosuch", "x.vlg", "Unable to Upload File (Error:"},
     };

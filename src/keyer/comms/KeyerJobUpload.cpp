@@ -1,6 +1,7 @@
 #include "keyer/comms/KeyerJobUpload.h"
 
 #include "keyer/comms/KeyerJobCatalog.h"
+#include "keyer/comms/KeyerSharePath.h"
 #include "platform/FileFind.h"
 #include "platform/Win32.h"
 
@@ -8,9 +9,7 @@
 #include <rlog/rlog.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <system_error>
 
 namespace ax {
 
@@ -19,28 +18,6 @@ namespace {
 rlog::RLogChannel* uploadChannel = RLOG_CHANNEL("debug/upload");
 
 const wchar_t* const uploadingText = L"Uploading media...";
-
-// A name or folder that stays below the folder it is joined to: relative, no "..".
-bool staysInside(const String& part)
-{
-    if (part.empty())
-        return true;
-    if (part[0] == L'/' || part[0] == L'\\' || (part.size() > 1 && part[1] == L':'))
-        return false;
-    size_t start = 0;
-    while (start <= part.size()) {
-        size_t end = part.find_first_of(L"/\\", start);
-        if (end == String::npos)
-            end = part.size();
-        if (part.compare(start, end - start, L"..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    for (wchar_t c : part)
-        if (c < 0x20)
-            return false;
-    return true;
-}
 
 // The 64-bit length of a local file, or -1 when it cannot be opened for reading.
 long long localLength(const String& path)
@@ -109,41 +86,10 @@ bool KeyerJobUpload::shareCopy()
     announceStatus(uploadingText, m_remoteName);
     m_status.setTotal(0);
 
-    String root = m_shareRoot;
-    for (wchar_t& c : root)
-        if (c == L'\\')
-            c = L'/';
-    // The share is mounted by the system; a network name here would bypass that mount.
-    if (root.empty() || root.compare(0, 2, L"//") == 0) {
+    String destination, why;
+    if (!shareFilePath(m_shareRoot, m_folder, m_remoteName, destination, why, L"Destination")) {
         m_error = DeviceError;
-        m_status.setStatusText(L"The share root must be the folder the share is mounted on: '" + m_shareRoot + L"'");
-        return false;
-    }
-    if (!staysInside(m_folder) || !staysInside(m_remoteName) || m_remoteName.empty() ||
-        m_remoteName.find_first_of(L"/\\") != String::npos) {
-        m_error = DeviceError;
-        m_status.setStatusText(L"Destination outside the share: '" + m_folder + L"' '" + m_remoteName + L"'");
-        return false;
-    }
-    String folder = m_folder;
-    for (wchar_t& c : folder)
-        if (c == L'\\')
-            c = L'/';
-    if (root.back() != L'/')
-        root += L'/';
-    String destination = root;
-    if (!folder.empty())
-        destination += folder + (folder.back() == L'/' ? L"" : L"/");
-    destination += m_remoteName;
-
-    // A folder reached through a link that leads out of the share is refused as well.
-    std::error_code ec;
-    auto realRoot = std::filesystem::weakly_canonical(platform::toNativePath(root), ec);
-    auto realTarget = std::filesystem::weakly_canonical(platform::toNativePath(destination), ec);
-    auto rel = realTarget.lexically_relative(realRoot);
-    if (ec || rel.empty() || *rel.begin() == "..") {
-        m_error = DeviceError;
-        m_status.setStatusText(L"Destination outside the share: '" + destination + L"'");
+        m_status.setStatusText(why);
         return false;
     }
 

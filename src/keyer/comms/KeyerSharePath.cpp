@@ -19,6 +19,9 @@ String slashes(String s)
 
 bool relativeWithoutParent(const String& part)
 {
+    for (wchar_t c : part)
+        if (c < 0x20)
+            return false;
     if (part.empty())
         return true;
     if (part[0] == L'/' || (part.size() > 1 && part[1] == L':'))
@@ -37,7 +40,8 @@ bool relativeWithoutParent(const String& part)
 
 } // namespace
 
-bool shareFilePath(const String& shareRoot, const String& folderIn, const String& name, String& path, String& why)
+bool shareFilePath(const String& shareRoot, const String& folderIn, const String& name, String& path, String& why,
+                   const String& subject)
 {
     String root = slashes(shareRoot);
     String folder = slashes(folderIn);
@@ -46,8 +50,8 @@ bool shareFilePath(const String& shareRoot, const String& folderIn, const String
         return false;
     }
     if (name.empty() || name == L"." || name == L".." || name.find_first_of(L"/\\") != String::npos ||
-        !relativeWithoutParent(folder) || name.find(L'\0') != String::npos || folder.find(L'\0') != String::npos) {
-        why = L"Path outside the share: '" + folderIn + L"' '" + name + L"'";
+        !relativeWithoutParent(folder) || !relativeWithoutParent(name)) {
+        why = subject + L" outside the share: '" + folderIn + L"' '" + name + L"'";
         return false;
     }
     if (root.back() != L'/')
@@ -63,7 +67,7 @@ bool shareFilePath(const String& shareRoot, const String& folderIn, const String
     auto realTarget = std::filesystem::weakly_canonical(platform::toNativePath(path), ec);
     auto rel = realTarget.lexically_relative(realRoot);
     if (ec || realRoot.empty() || rel.empty() || *rel.begin() == "..") {
-        why = L"Path outside the share: '" + path + L"'";
+        why = subject + L" outside the share: '" + path + L"'";
         return false;
     }
     return true;
