@@ -118,4 +118,8 @@ private:
     Members m_members; // not owned
 };
 
+// Two users or two groups that are equal as their equals says; entities of different kinds
+// never are.
+bool sameEntity(const Entity& a, const Entity& b);
+
 } // namespace ax

@@ -47,6 +47,17 @@ bool Group::equals(const Group& other) const
     return mine->equals(*theirs);
 }
 
+bool sameEntity(const Entity& a, const Entity& b)
+{
+    if (a.kind() != b.kind())
+        return false;
+    if (auto* u = dynamic_cast<const User*>(&a))
+        return u->equals(static_cast<const User&>(b));
+    if (auto* g = dynamic_cast<const Group*>(&a))
+        return g->equals(static_cast<const Group&>(b));
+    return false;
+}
+
 void Group::removeMember(Entity* member)
 {
     auto it = m_members.find(member->getName());

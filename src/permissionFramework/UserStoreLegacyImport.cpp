@@ -19,17 +19,6 @@ namespace {
 
 rlog::RLogChannel* importChannel = RLOG_CHANNEL("debug/permissions");
 
-bool sameEntity(const Entity& a, const Entity& b)
-{
-    if (a.kind() != b.kind())
-        return false;
-    if (auto* u = dynamic_cast<const User*>(&a))
-        return u->equals(static_cast<const User&>(b));
-    if (auto* g = dynamic_cast<const Group*>(&a))
-        return g->equals(static_cast<const Group&>(b));
-    return false;
-}
-
 // Loads the users file just written into a store of its own and compares it with the store
 // that wrote it: every user and group, field by field, with its members and rights.
 bool readsBack(const UserManager& written, const std::string& runtimeFolder, std::string& why)

@@ -192,10 +192,8 @@ void EntityEditNotebook::releasePages()
 
 bool EntityEditNotebook::isModified() const
 {
-    if (auto* u = dynamic_cast<ax::User*>(m_copy.get()))
-        return !u->equals(static_cast<const ax::User&>(*m_stored));
-    if (auto* g = dynamic_cast<ax::Group*>(m_copy.get()))
-        return !g->equals(static_cast<const ax::Group&>(*m_stored));
+    if (m_copy && m_stored)
+        return !ax::sameEntity(*m_copy, *m_stored);
     if (m_policyCopy && m_storedPolicy)
         return !m_storedPolicy->equals(*m_policyCopy);
     return false;
